@@ -1,0 +1,10 @@
+# Compile settings shared by every target of the project.
+add_library(velt_common_config INTERFACE)
+target_compile_features(velt_common_config INTERFACE cxx_std_20)
+target_compile_options(velt_common_config INTERFACE -Wall -Wextra)
+target_compile_definitions(velt_common_config INTERFACE _GLIBCXX_ASSERTIONS)
+if(VELT_SANITIZE)
+  target_compile_options(velt_common_config INTERFACE
+    -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(velt_common_config INTERFACE -fsanitize=address,undefined)
+endif()

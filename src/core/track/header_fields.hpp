@@ -1,0 +1,19 @@
+#pragma once
+// The values from which a tracker builds a data file's header. Calibration
+// (coefficient, units) stays in force for every later run of the program.
+
+#include <cstdint>
+#include <string>
+
+namespace velt {
+
+struct HeaderFields {
+    double duration = 0.0;      // seconds
+    int64_t frame_count = 0;
+    double coefficient = 0.0;   // units per pixel
+    std::string units;          // written with the coefficient only when non-empty
+    std::string coord_format;   // the run's coordinate line template
+    int64_t animals = 0;
+};
+
+}  // namespace velt
