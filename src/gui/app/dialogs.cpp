@@ -1,0 +1,56 @@
+#include "gui/app/dialogs.hpp"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace velt::gui {
+
+namespace {
+
+DialogHooks real_dialogs() {
+    DialogHooks hooks;
+    hooks.open_file = [](QWidget* parent, const QString& caption, const QString& dir,
+                         const QString& filter) {
+        return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+    };
+    hooks.save_file = [](QWidget* parent, const QString& caption, const QString& dir,
+                         const QString& filter) {
+        return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+    };
+    hooks.error = [](QWidget* parent, const QString& title, const QString& text) {
+        QMessageBox::critical(parent, title, text);
+    };
+    hooks.info = [](QWidget* parent, const QString& title, const QString& text) {
+        QMessageBox::information(parent, title, text);
+    };
+    return hooks;
+}
+
+}  // namespace
+
+DialogHooks& dialog_hooks() {
+    static DialogHooks hooks = real_dialogs();
+    return hooks;
+}
+
+void reset_dialog_hooks() { dialog_hooks() = real_dialogs(); }
+
+QString ask_open_file(QWidget* parent, const QString& caption, const QString& dir,
+                      const QString& filter) {
+    return dialog_hooks().open_file(parent, caption, dir, filter);
+}
+
+QString ask_save_file(QWidget* parent, const QString& caption, const QString& dir,
+                      const QString& filter) {
+    return dialog_hooks().save_file(parent, caption, dir, filter);
+}
+
+void show_error(QWidget* parent, const QString& text) {
+    dialog_hooks().error(parent, "Error", text);
+}
+
+void show_info(QWidget* parent, const QString& title, const QString& text) {
+    dialog_hooks().info(parent, title, text);
+}
+
+}  // namespace velt::gui
