@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 namespace velt {
 
@@ -28,6 +29,24 @@ Result<std::string> read_file(const fs::path& path) {
 
 namespace {
 
+// The process's file creation mask, read without changing it (umask() would
+// briefly change it for every thread).
+mode_t process_umask() {
+    static const mode_t mask = [] {
+        std::ifstream status("/proc/self/status");
+        std::string key;
+        while (status >> key) {
+            if (key == "Umask:") {
+                std::string value;
+                status >> value;
+                return static_cast<mode_t>(std::stoul(value, nullptr, 8));
+            }
+        }
+        return static_cast<mode_t>(022);
+    }();
+    return mask;
+}
+
 Error os_error(const std::string& what, const fs::path& path, int code) {
     return Error{what + " " + path.string() + ": " + std::strerror(code)};
 }
@@ -36,7 +55,8 @@ Error os_error(const std::string& what, const fs::path& path, int code) {
 
 Status write_file_atomic(const fs::path& path, std::string_view content, fs::perms mode,
                          bool keep_existing_mode) {
-    mode_t bits = static_cast<mode_t>(mode) & 07777;
+    // Like a file created with open(path, ..., mode): the umask applies.
+    mode_t bits = static_cast<mode_t>(mode) & 07777 & ~process_umask();
     if (keep_existing_mode) {
         struct stat existing {};
         if (::stat(path.c_str(), &existing) == 0) bits = existing.st_mode & 07777;

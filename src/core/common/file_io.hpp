@@ -15,7 +15,8 @@ Result<std::string> read_file(const std::filesystem::path& path);
 // Writes `content` to a temporary file beside `path`, flushes it to disk and
 // renames it over `path`, so a crash or a full disk leaves either the old file
 // or the new one, never a truncated one. The file ends with the permission
-// bits `mode` (those of an existing target when `keep_existing_mode` is set).
+// bits `mode` less the process's umask, as a newly created file would (those
+// of an existing target when `keep_existing_mode` is set).
 Status write_file_atomic(const std::filesystem::path& path, std::string_view content,
                          std::filesystem::perms mode, bool keep_existing_mode = false);
 

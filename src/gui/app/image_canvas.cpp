@@ -1,0 +1,54 @@
+#include "gui/app/image_canvas.hpp"
+
+#include <QPainter>
+
+namespace velt::gui {
+
+ImageCanvas::ImageCanvas(QImage image, Fill fill, QWidget* parent)
+    : QWidget(parent), image_(std::move(image)), fill_(fill) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setMinimumSize(1, 1);
+}
+
+void ImageCanvas::set_image(QImage image) {
+    image_ = std::move(image);
+    if (fill_ == Fill::Original) updateGeometry();
+    update();
+}
+
+void ImageCanvas::set_fill(Fill fill) {
+    fill_ = fill;
+    updateGeometry();
+    update();
+}
+
+QRectF ImageCanvas::image_rect() const {
+    if (image_.isNull()) return {};
+    const QSizeF picture = image_.size();
+    switch (fill_) {
+        case Fill::Stretch:
+            return QRectF(rect());
+        case Fill::Original:
+            return QRectF(QPointF(0, 0), picture);
+        case Fill::Contain: {
+            QSizeF fitted = picture.scaled(size(), Qt::KeepAspectRatio);
+            QPointF corner((width() - fitted.width()) / 2.0, (height() - fitted.height()) / 2.0);
+            return QRectF(corner, fitted);
+        }
+    }
+    return {};
+}
+
+QSize ImageCanvas::sizeHint() const {
+    if (fill_ == Fill::Original && !image_.isNull()) return image_.size();
+    return QWidget::sizeHint();
+}
+
+void ImageCanvas::paintEvent(QPaintEvent*) {
+    if (image_.isNull()) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(image_rect(), image_);
+}
+
+}  // namespace velt::gui

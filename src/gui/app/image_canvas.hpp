@@ -1,0 +1,35 @@
+#pragma once
+// A widget that shows one picture: stretched, fitted keeping its proportions
+// ("contain"), or at its own pixel size.
+
+#include <QImage>
+#include <QWidget>
+
+namespace velt::gui {
+
+class ImageCanvas : public QWidget {
+    Q_OBJECT
+public:
+    enum class Fill { Stretch, Contain, Original };
+
+    explicit ImageCanvas(QImage image = {}, Fill fill = Fill::Contain, QWidget* parent = nullptr);
+
+    const QImage& image() const { return image_; }
+    void set_image(QImage image);
+    Fill fill() const { return fill_; }
+    void set_fill(Fill fill);
+
+    // Where the picture is drawn inside the widget.
+    QRectF image_rect() const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QImage image_;
+    Fill fill_ = Fill::Contain;
+};
+
+}  // namespace velt::gui

@@ -1,0 +1,59 @@
+#include "gui/app/info_windows.hpp"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "gui/app/image_canvas.hpp"
+#include "gui/app/resources.hpp"
+#include "gui/app/window_icon.hpp"
+
+namespace velt::gui {
+
+namespace {
+
+QWidget* scrolled_window(const QString& title, QWidget* content) {
+    auto* window = new QWidget;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(title);
+    set_builtin_icon(window);
+    auto* scroll = new QScrollArea(window);
+    scroll->setWidget(content);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+    return window;
+}
+
+}  // namespace
+
+QWidget* on_docs() {
+    auto* page = new QLabel;
+    page->setObjectName("help_page");
+    page->setTextFormat(Qt::MarkdownText);
+    page->setText(QString::fromUtf8(resource_bytes(":/help.md")));
+    page->setWordWrap(true);
+    page->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    page->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+
+    auto* window = scrolled_window("VELT Documentation", page);
+    auto* scroll = window->findChild<QScrollArea*>();
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    window->resize(400, 300);
+    window->show();
+    return window;
+}
+
+QWidget* on_picture() {
+    QImage picture(":/picture.png");
+    auto* canvas = new ImageCanvas(picture, ImageCanvas::Fill::Original);
+    canvas->setObjectName("picture");
+    canvas->setFixedSize(picture.size());
+    auto* window = scrolled_window("VELT Picture", canvas);
+    window->resize(picture.width() / 3, picture.height() / 3);
+    window->show();
+    return window;
+}
+
+}  // namespace velt::gui

@@ -1,0 +1,160 @@
+#include "gui/app/main_window.hpp"
+
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSlider>
+#include <QSplitter>
+
+#include "gui/app/image_canvas.hpp"
+#include "gui/app/info_windows.hpp"
+#include "gui/app/language.hpp"
+#include "gui/app/menu.hpp"
+#include "gui/app/output.hpp"
+#include "gui/app/save_image.hpp"
+#include "gui/app/state.hpp"
+
+namespace velt::gui {
+
+namespace {
+
+QPushButton* make_button(const QString& english, const QString& name, std::function<void()> action,
+                         QWidget* parent) {
+    auto* button = new QPushButton(translate(english), parent);
+    button->setObjectName(name);
+    QObject::connect(button, &QPushButton::clicked, button,
+                     guard_action(std::move(action), GuardedBy::Button));
+    state().buttons[name] = button;
+    return button;
+}
+
+QWidget* make_selector(QWidget* parent) {
+    auto& st = state();
+    auto* container = new QWidget(parent);
+    container->setObjectName("selector");
+    auto* select = new QComboBox(container);
+    select->setObjectName("animal_select");
+    select->setPlaceholderText("(Select one)");
+    select->addItem("1");
+    select->setCurrentIndex(-1);
+    QObject::connect(select, &QComboBox::currentTextChanged, select, [](const QString& option) {
+        state().animal_id = option.toInt();
+    });
+    st.animal_select = select;
+
+    auto* layout = new QHBoxLayout(container);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new QLabel("Animal ID:", container));
+    layout->addWidget(select, 1);
+    st.containers["selector"] = container;
+    select->setCurrentIndex(0);
+    return container;
+}
+
+QWidget* make_slider_row(QWidget* parent) {
+    auto& st = state();
+    auto* row = new QWidget(parent);
+    auto* slider = new QSlider(Qt::Horizontal, row);
+    slider->setObjectName("main_slider");
+    slider->setSingleStep(1);
+    slider->setRange(0, 0);
+    slider->setValue(0);
+    st.sliders["main_slider"] = slider;
+
+    auto* length = new QLineEdit("200", row);
+    length->setObjectName("entry_length");
+    length->setFixedSize(50, 25);
+    st.entries["entry_length"] = length;
+
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(slider, 1);
+    auto* padded = new QHBoxLayout;
+    padded->setContentsMargins(4, 4, 4, 4);
+    padded->addWidget(length);
+    layout->addLayout(padded);
+    return row;
+}
+
+QWidget* make_control_column(QWidget* parent) {
+    auto& st = state();
+    auto* column = new QWidget(parent);
+    column->setObjectName("button_container");
+    auto* layout = new QVBoxLayout(column);
+    layout->addWidget(make_button("Save", "save", [] {}, column));
+    layout->addWidget(make_button("Load", "load", [] {}, column));
+    layout->addWidget(make_button("Save Image", "save_image", [] { on_save_image(); }, column));
+    layout->addWidget(make_selector(column));
+    layout->addWidget(make_slider_row(column));
+    auto* header = new QLabel(column);
+    header->setObjectName("vars");
+    header->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    st.labels["vars"] = header;
+    layout->addWidget(header);
+    layout->addStretch(1);
+    st.containers["button_container"] = column;
+    return column;
+}
+
+}  // namespace
+
+QWidget* build_main_window() {
+    auto& st = state();
+    auto* window = new QWidget;
+    window->setObjectName("main");
+    window->setWindowTitle("VELT");
+    st.windows["main"] = window;
+
+    QMenuBar* bar = load_menu();
+
+    QImage blank(200, 100, QImage::Format_RGBA8888);
+    blank.fill(Qt::transparent);
+    auto* display = new ImageCanvas(blank, ImageCanvas::Fill::Contain);
+    display->setObjectName("display");
+    display->hide();
+    st.canvas_images["display"] = display;
+
+    auto* track_view = new QPlainTextEdit;
+    track_view->setObjectName("text");
+    track_view->setLineWrapMode(QPlainTextEdit::NoWrap);
+    st.entries["text"] = track_view;
+
+    auto* right = new QSplitter(Qt::Vertical);
+    right->addWidget(make_control_column(right));
+    right->addWidget(track_view);
+    auto* split = new QSplitter(Qt::Horizontal);
+    split->addWidget(display);
+    split->addWidget(right);
+
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setMenuBar(bar);
+    bar->setParent(window);
+    layout->addWidget(split);
+    window->resize(600, 400);
+
+    auto* picture_shortcut = new QShortcut(QKeySequence("Ctrl+N"), window);
+    QObject::connect(picture_shortcut, &QShortcut::activated, window, [] { on_picture(); });
+    return window;
+}
+
+void load_main_icon(QWidget* main_window) {
+    QImageReader reader("sd-zivo256.png");
+    const QImage icon = reader.read();
+    if (icon.isNull()) {
+        handle_error("sd-zivo256.png: " + reader.errorString());
+        return;
+    }
+    const QIcon shown(QPixmap::fromImage(icon));
+    main_window->setWindowIcon(shown);
+    QApplication::setWindowIcon(shown);
+}
+
+}  // namespace velt::gui

@@ -1,0 +1,16 @@
+#pragma once
+// The main window: frame display, buttons, Animal ID select, slider with the
+// window-length field, header label and track view.
+
+#include <QWidget>
+
+namespace velt::gui {
+
+// Builds the main window and registers its widgets; the window is not shown.
+QWidget* build_main_window();
+
+// Loads "sd-zivo256.png" from the working folder as the main window's and the
+// application's icon; an error dialog when it cannot be loaded.
+void load_main_icon(QWidget* main_window);
+
+}  // namespace velt::gui

@@ -1,0 +1,117 @@
+#include "gui/app/menu.hpp"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+
+#include <functional>
+
+#include "gui/app/info_windows.hpp"
+#include "gui/app/language.hpp"
+#include "gui/app/output.hpp"
+#include "gui/app/state.hpp"
+
+namespace velt::gui {
+
+namespace {
+
+enum class Label { Translated, AsWritten };
+
+QAction* add_item(QMenu* menu, const QString& text, Label label,
+                  std::function<void()> action = {}) {
+    QAction* item = menu->addAction(label == Label::Translated ? translate(text) : text);
+    item->setObjectName(text);
+    if (action) QObject::connect(item, &QAction::triggered, item, std::move(action));
+    return item;
+}
+
+QMenu* add_menu(QMenuBar* bar, const QString& text, Label label) {
+    QMenu* menu = bar->addMenu(label == Label::Translated ? translate(text) : text);
+    menu->setObjectName(text);
+    return menu;
+}
+
+QMenu* recent_submenu(QWidget* parent) {
+    auto* submenu = new QMenu("Recent", parent);
+    submenu->setObjectName("Recent");
+    return submenu;
+}
+
+}  // namespace
+
+QMenuBar* load_menu() {
+    auto* bar = new QMenuBar;
+    bar->setNativeMenuBar(false);
+    state().main_menu = bar;
+
+    QMenu* file = add_menu(bar, "File", Label::Translated);
+    add_item(file, "Select", Label::Translated);
+    QAction* recent = add_item(file, "Recent", Label::Translated);
+    recent->setMenu(recent_submenu(file));
+    add_item(file, "Process", Label::Translated);
+    add_item(file, "Diff. Process", Label::Translated);
+    add_item(file, "Calibrate", Label::Translated);
+    add_item(file, "Edit", Label::Translated);
+    add_item(file, "Edit by Time", Label::Translated);
+    add_item(file, "Smoothen", Label::Translated);
+    add_item(file, "Smoothen by Dist.", Label::Translated);
+    add_item(file, "Smoothen Test", Label::Translated);
+    QAction* quit = add_item(file, "Quit", Label::Translated, [] {
+        QApplication::closeAllWindows();
+        QApplication::quit();
+    });
+    quit->setMenuRole(QAction::QuitRole);
+    quit->setShortcut(QKeySequence::Quit);
+
+    QMenu* analysis = add_menu(bar, "Analysis", Label::Translated);
+    add_item(analysis, "Image", Label::Translated);
+    add_item(analysis, "Save Image", Label::Translated);
+    add_item(analysis, "Polygon", Label::Translated);
+    add_item(analysis, "Stats", Label::Translated);
+    add_item(analysis, "Order", Label::AsWritten);
+    add_item(analysis, "Activity", Label::Translated);
+    add_item(analysis, "Sectors", Label::Translated);
+    add_item(analysis, "Intersections", Label::Translated);
+    add_item(analysis, "Draw Paths", Label::AsWritten);
+
+    QMenu* settings = add_menu(bar, "Settings", Label::Translated);
+    add_item(settings, "Set Mask", Label::Translated);
+    add_item(settings, "Language", Label::Translated, [] { on_language(); });
+    add_item(settings, "Custom Background", Label::Translated);
+
+    QMenu* pairwise = add_menu(bar, "Pairwise", Label::AsWritten);
+    add_item(pairwise, "Distance", Label::AsWritten);
+    add_item(pairwise, "Select", Label::AsWritten);
+    add_item(pairwise, "Process", Label::AsWritten);
+    add_item(pairwise, "Mask", Label::AsWritten);
+    add_item(pairwise, "Image", Label::AsWritten);
+    add_item(pairwise, "Edit by Time", Label::Translated);
+    add_item(pairwise, "Multi-Distance", Label::AsWritten);
+
+    QMenu* exporting = add_menu(bar, "Export", Label::AsWritten);
+    add_item(exporting, "As CSV", Label::AsWritten);
+
+    QMenu* help = add_menu(bar, "Help", Label::Translated);
+    add_item(help, "Documentation", Label::Translated, [] { on_docs(); });
+
+    bar->update();
+    return bar;
+}
+
+void rebuild_recent_menu() {
+    QMenuBar* bar = state().main_menu;
+    if (!bar) return;
+    QMenu* file = bar->findChild<QMenu*>("File", Qt::FindDirectChildrenOnly);
+    if (!file || file->actions().size() < 2) return;
+    QAction* old_item = file->actions().at(1);
+    auto* item = new QAction(translate("Recent"), file);
+    item->setObjectName("Recent");
+    item->setMenu(recent_submenu(file));
+    file->insertAction(old_item, item);
+    file->removeAction(old_item);
+    if (QMenu* old_submenu = old_item->menu()) old_submenu->deleteLater();
+    old_item->deleteLater();
+    bar->update();
+}
+
+}  // namespace velt::gui

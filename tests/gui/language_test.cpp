@@ -1,0 +1,98 @@
+// The Language window: "Restart Program" rewrites settings.conf and asks for a restart.
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "gui/app/dialogs.hpp"
+#include "gui/app/language.hpp"
+#include "gui/app/main_window.hpp"
+#include "gui/app/state.hpp"
+
+using namespace velt::gui;
+
+namespace {
+
+QByteArray settings_text() {
+    QFile file("settings.conf");
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+QWidget* open_language_window() {
+    on_language();
+    QWidget* window = state().windows.value("language");
+    return window;
+}
+
+}  // namespace
+
+class LanguageTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir folder;
+    QString start_folder = QDir::currentPath();
+    QStringList errors;
+
+private slots:
+    void init() {
+        QDir::setCurrent(folder.path());
+        populate_lang_data();
+        build_main_window();
+        errors.clear();
+        dialog_hooks().error = [this](QWidget*, const QString&, const QString& text) {
+            errors << text;
+        };
+    }
+
+    void cleanup() {
+        delete state().windows.value("main");
+        reset_dialog_hooks();
+        QDir::setCurrent(start_folder);
+    }
+
+    void window_offers_both_languages_and_nothing_chosen() {
+        QWidget* window = open_language_window();
+        QVERIFY(window);
+        QCOMPARE(window->windowTitle(), QString("Select Language"));
+        auto* select = window->findChild<QComboBox*>("language_select");
+        QCOMPARE(select->count(), 2);
+        QCOMPARE(select->itemText(1), QString("Русский"));
+        QCOMPARE(select->currentIndex(), -1);
+        QCOMPARE(select->placeholderText(), QString("(Select one)"));
+        delete window;
+    }
+
+    void write_failure_shows_error_and_does_not_restart() {
+        QDir().mkdir("settings.conf");
+        QWidget* window = open_language_window();
+        window->findChild<QComboBox*>("language_select")->setCurrentIndex(1);
+        window->findChild<QPushButton*>("restart_program")->click();
+        QCOMPARE(errors.size(), 1);
+        QVERIFY(!restart_requested());
+        QDir().rmdir("settings.conf");
+        delete window;
+    }
+
+    void restart_writes_chosen_language() {
+        QWidget* window = open_language_window();
+        window->findChild<QComboBox*>("language_select")->setCurrentIndex(1);
+        window->findChild<QPushButton*>("restart_program")->click();
+        QCOMPARE(QString::fromUtf8(settings_text()), QString("language: Русский"));
+        QCOMPARE(QFile("settings.conf").permissions() & QFile::WriteOther, QFile::Permissions());
+        QVERIFY(restart_requested());
+        QVERIFY(errors.isEmpty());
+    }
+
+    void nothing_chosen_writes_empty_value() {
+        QWidget* window = open_language_window();
+        window->findChild<QPushButton*>("restart_program")->click();
+        QCOMPARE(settings_text(), QByteArray("language: "));
+    }
+};
+
+QTEST_MAIN(LanguageTest)
+#include "language_test.moc"

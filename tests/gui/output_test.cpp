@@ -1,0 +1,158 @@
+// Output windows, error reporting, the failure guard, Save Image and the help page.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <stdexcept>
+#include <vector>
+
+#include "gui/app/dialogs.hpp"
+#include "gui/app/image_canvas.hpp"
+#include "gui/app/info_windows.hpp"
+#include "gui/app/language.hpp"
+#include "gui/app/main_window.hpp"
+#include "gui/app/output.hpp"
+#include "gui/app/state.hpp"
+
+using namespace velt::gui;
+
+class OutputTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir folder;
+    QString start_folder = QDir::currentPath();
+    QStringList errors;
+    QString next_save_path;
+
+    void write_settings(const QByteArray& text) {
+        QFile file("settings.conf");
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(text);
+    }
+
+private slots:
+    void init() {
+        QDir::setCurrent(folder.path());
+        write_settings("language: English");
+        populate_lang_data();
+        build_main_window();
+        errors.clear();
+        dialog_hooks().error = [this](QWidget*, const QString&, const QString& text) {
+            errors << text;
+        };
+        dialog_hooks().save_file = [this](QWidget*, const QString&, const QString&,
+                                          const QString&) { return next_save_path; };
+    }
+
+    void cleanup() {
+        delete state().windows.value("main");
+        reset_dialog_hooks();
+        QDir::setCurrent(start_folder);
+    }
+
+    void output_window_is_read_only_and_localised() {
+        write_settings("language: Русский");
+        QPlainTextEdit* field = general_out("Seconds: 3.500\nUnits (cm): 12.250", "Stats");
+        QCOMPARE(field->window()->windowTitle(), QString("Stats"));
+        QCOMPARE(field->window()->size(), QSize(300, 200));
+        QCOMPARE(field->toPlainText(), QString("Seconds: 3,500\nUnits (cm): 12,250"));
+        QTest::keyClicks(field, "typed");
+        field->insertPlainText("more");
+        QCOMPARE(field->toPlainText(), QString("Seconds: 3,500\nUnits (cm): 12,250"));
+        field->selectAll();
+        QCOMPARE(field->textCursor().selectedText().size(), field->toPlainText().size());
+        delete field->window();
+    }
+
+    void handle_error_ignores_empty_errors() {
+        handle_error(QString());
+        QVERIFY(errors.isEmpty());
+        handle_error(QString("disk full"));
+        QCOMPARE(errors, QStringList({"disk full"}));
+    }
+
+    void guard_reports_failures_and_recovers() {
+        int recovered = 0;
+        set_guard_recovery([&] { ++recovered; });
+        guard_action([] { std::vector<int> none; (void)none.at(3); }, GuardedBy::Button)();
+        guard_action([] { throw std::runtime_error("bad value"); }, GuardedBy::Menu)();
+        guard_action([] {}, GuardedBy::Menu)();
+        set_guard_recovery({});
+        QCOMPARE(errors.size(), 2);
+        QVERIFY(errors[0].contains("range"));
+        QCOMPARE(errors[1], QString("bad value"));
+        QCOMPARE(recovered, 2);
+    }
+
+    void save_image_appends_png_case_sensitively_data() {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("no extension") << "shot" << "shot.png";
+        QTest::newRow("already png") << "shot.png" << "shot.png";
+        QTest::newRow("upper case") << "shot.PNG" << "shot.PNG.png";
+        QTest::newRow("short") << "a" << "a.png";
+        QTest::newRow("other extension") << "shot.jpg" << "shot.jpg.png";
+    }
+
+    void save_image_appends_png_case_sensitively() {
+        QFETCH(QString, chosen);
+        QFETCH(QString, written);
+        QImage picture(8, 4, QImage::Format_RGBA8888);
+        picture.fill(QColor(10, 200, 30, 255));
+        state().canvas_images["display"]->set_image(picture);
+        next_save_path = folder.filePath(chosen);
+        state().buttons["save_image"]->click();
+        QVERIFY(errors.isEmpty());
+        const QString path = folder.filePath(written);
+        QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+        QImage read(path);
+        QCOMPARE(read.size(), QSize(8, 4));
+        QCOMPARE(read.pixelColor(3, 2), QColor(10, 200, 30, 255));
+        if (chosen != written) QVERIFY(!QFileInfo::exists(folder.filePath(chosen)));
+        QFile::remove(path);
+    }
+
+    void save_image_cancelled_writes_nothing() {
+        next_save_path.clear();
+        const auto before = QDir(folder.path()).entryList(QDir::Files);
+        state().buttons["save_image"]->click();
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), before);
+        QVERIFY(errors.isEmpty());
+    }
+
+    void save_image_reports_write_errors() {
+        next_save_path = folder.filePath("missing-folder/shot");
+        state().buttons["save_image"]->click();
+        QCOMPARE(errors.size(), 1);
+        QVERIFY(errors[0].contains("missing-folder"));
+    }
+
+    void help_page_is_russian_markdown() {
+        QWidget* window = on_docs();
+        QCOMPARE(window->windowTitle(), QString("VELT Documentation"));
+        QCOMPARE(window->size(), QSize(400, 300));
+        auto* page = window->findChild<QLabel*>("help_page");
+        QVERIFY(page);
+        QCOMPARE(page->textFormat(), Qt::MarkdownText);
+        QVERIFY(page->text().contains("v. 0.6.0"));
+        QVERIFY(page->text().contains("Отслеживание"));
+        delete window;
+    }
+
+    void picture_window_shows_picture_at_a_third() {
+        QWidget* window = on_picture();
+        auto* picture = window->findChild<ImageCanvas*>("picture");
+        QVERIFY(picture);
+        QCOMPARE(picture->image().size(), QSize(1024, 1024));
+        QCOMPARE(window->size(), QSize(341, 341));
+        delete window;
+    }
+};
+
+QTEST_MAIN(OutputTest)
+#include "output_test.moc"
