@@ -1,0 +1,46 @@
+#pragma once
+// Single frames of a video file. Each call opens its own capture and releases
+// it before returning, so calls from different threads share nothing.
+
+#include <optional>
+#include <string>
+
+#include <opencv2/core.hpp>
+#include <opencv2/videoio.hpp>
+
+#include "core/common/result.hpp"
+
+namespace velt {
+
+// "Error opening file: <path>", the failure of every operation that cannot
+// open a video.
+std::string opening_error(const std::string& path);
+
+// Opens `path` with OpenCV's FFmpeg back end. On failure the error text is also
+// written to standard output as a line of its own.
+Status open_video(cv::VideoCapture& capture, const std::string& path);
+
+// The first frame of the video at `path` that holds pixels, as the back end
+// delivers it (BGR for colour videos). Empty when the video ends or breaks
+// before any such frame; fails only when the video cannot be opened.
+Result<cv::Mat> get_first_frame(const std::string& path);
+
+// Frame `n` (0-based) of the video at `path`. Empty when frame `n` cannot be
+// read (past the end, undecodable); fails only when the video cannot be opened.
+Result<cv::Mat> get_numbered_frame(const std::string& path, int n);
+
+// The reading steps of the two operations above on a capture that is already
+// open; `path` only names the video in the diagnostic line.
+cv::Mat read_first_frame(cv::VideoCapture& capture, const std::string& path);
+cv::Mat read_frame_at(cv::VideoCapture& capture, int n, const std::string& path);
+
+// How often a frame that decodes to nothing is sought and read again before it
+// counts as unreadable; a frame that never decodes must not hang the caller.
+inline constexpr int frame_read_attempts = 4;
+
+// Releases a matrix that an earlier step may not have produced; an absent or
+// empty one is left alone.
+void SafeClose(cv::Mat& matrix);
+void SafeClose(std::optional<cv::Mat>& matrix);
+
+}  // namespace velt
