@@ -1,0 +1,145 @@
+#include "core/vid/background.hpp"
+
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <iostream>
+
+#include <opencv2/imgproc.hpp>
+
+#include "core/vid/frames.hpp"
+
+namespace velt {
+
+namespace {
+
+std::string size_text(const cv::Mat& m) {
+    return std::to_string(m.cols) + "x" + std::to_string(m.rows);
+}
+
+// The frame count the back end reports, truncated; unknown or absurd counts
+// (negative, NaN, beyond int) count as 0, which samples frame 0 four times.
+int frame_count_of(const cv::VideoCapture& capture) {
+    double count = capture.get(cv::CAP_PROP_FRAME_COUNT);
+    if (!(count >= 0.0) || count > static_cast<double>(INT_MAX)) return 0;
+    return static_cast<int>(count);
+}
+
+// The byte of the sample nearest to the truncated mean. The quarters s/4 are
+// exact in double precision and so is their sum, hence the truncated mean is
+// exactly (s0 + s1 + s2 + s3) >> 2 and the pass can stay in integers.
+inline std::uint8_t nearest_to_mean(std::uint8_t s0, std::uint8_t s1, std::uint8_t s2,
+                                    std::uint8_t s3) {
+    const int m = (int{s0} + s1 + s2 + s3) >> 2;
+    std::uint8_t best = s0;
+    int best_distance = std::abs(s0 - m);
+    // Strictly smaller only: on a tie the earlier sample keeps its place.
+    if (int d = std::abs(s1 - m); d < best_distance) {
+        best = s1;
+        best_distance = d;
+    }
+    if (int d = std::abs(s2 - m); d < best_distance) {
+        best = s2;
+        best_distance = d;
+    }
+    if (std::abs(s3 - m) < best_distance) best = s3;
+    return best;
+}
+
+Result<cv::Mat> to_grey(const cv::Mat& combined) {
+    cv::Mat grey;
+    switch (combined.channels()) {
+        case 1: grey = combined; break;
+        case 3: cv::cvtColor(combined, grey, cv::COLOR_BGR2GRAY); break;
+        case 4: cv::cvtColor(combined, grey, cv::COLOR_BGRA2GRAY); break;
+        default:
+            return Error{"Frames with " + std::to_string(combined.channels()) +
+                         " channels cannot be turned into a grey background"};
+    }
+    return grey;
+}
+
+Result<cv::Mat> estimate_from_path(const std::string& path, bool use_frame_count,
+                                   const SampleFrames& given) {
+    cv::VideoCapture capture;
+    if (auto opened = open_video(capture, path); !opened) return Error{opened.error()};
+    SampleFrames frames = use_frame_count ? background_sample_frames(frame_count_of(capture)) : given;
+    return estimate_background(capture, path, frames);
+}
+
+Result<cv::Mat> cached_or_estimated(BackgroundCache& cache, const std::string& path,
+                                    bool announce) {
+    auto lookup = cache.lookup();
+    if (lookup.image) return std::move(*lookup.image);
+    if (announce) std::cout << "Fname: " << path << '\n' << std::flush;
+    auto background = estimate_from_path(path, true, {});
+    if (!background) return background;
+    cache.store_if_current(*background, lookup.generation);
+    return background;
+}
+
+}  // namespace
+
+SampleFrames background_sample_frames(int frame_count) {
+    SampleFrames frames{};
+    const int quarter = frame_count / 4;
+    for (int i = 0; i < 4; ++i) frames[i] = static_cast<int>(i * 0.25 * quarter + 0.25);
+    return frames;
+}
+
+Result<cv::Mat> combine_samples(const SamplePictures& samples) {
+    const cv::Mat& first = samples[0];
+    for (size_t j = 0; j < samples.size(); ++j) {
+        const cv::Mat& s = samples[j];
+        if (s.empty()) return Error{"Background sample " + std::to_string(j + 1) + " is empty"};
+        if (s.depth() != CV_8U)
+            return Error{"Background sample " + std::to_string(j + 1) + " is not an 8-bit picture"};
+        if (s.size() != first.size() || s.type() != first.type())
+            return Error{"Background sample " + std::to_string(j + 1) + " is " + size_text(s) +
+                         " pixels with " + std::to_string(s.channels()) +
+                         " channels, unlike the first sample (" + size_text(first) + " with " +
+                         std::to_string(first.channels()) + ")"};
+    }
+    std::array<cv::Mat, 4> dense;
+    for (size_t j = 0; j < samples.size(); ++j)
+        dense[j] = samples[j].isContinuous() ? samples[j] : samples[j].clone();
+
+    cv::Mat combined(first.size(), first.type());
+    const size_t length = combined.total() * combined.elemSize();
+    const std::uint8_t* s0 = dense[0].ptr<std::uint8_t>();
+    const std::uint8_t* s1 = dense[1].ptr<std::uint8_t>();
+    const std::uint8_t* s2 = dense[2].ptr<std::uint8_t>();
+    const std::uint8_t* s3 = dense[3].ptr<std::uint8_t>();
+    std::uint8_t* out = combined.ptr<std::uint8_t>();
+    for (size_t k = 0; k < length; ++k) out[k] = nearest_to_mean(s0[k], s1[k], s2[k], s3[k]);
+    return combined;
+}
+
+Result<cv::Mat> estimate_background(cv::VideoCapture& capture, const std::string& path,
+                                    const SampleFrames& frames) {
+    SamplePictures samples;
+    for (size_t j = 0; j < frames.size(); ++j) {
+        samples[j] = read_frame_at(capture, frames[j], path);
+        if (samples[j].empty())
+            return Error{"Cannot read frame " + std::to_string(frames[j]) + " of " + path +
+                         " for the background"};
+    }
+    auto combined = combine_samples(samples);
+    if (!combined) return combined;
+    return to_grey(*combined);
+}
+
+Result<cv::Mat> get_bg(BackgroundCache& cache, const std::string& path) {
+    return cached_or_estimated(cache, path, true);
+}
+
+Result<cv::Mat> get_bg_mul(BackgroundCache& cache, const std::string& path) {
+    return cached_or_estimated(cache, path, false);
+}
+
+Result<cv::Mat> get_bg_custom(const std::string& path, const SampleFrames& frames) {
+    std::cout << "Fname: " << path << '\n' << std::flush;
+    return estimate_from_path(path, false, frames);
+}
+
+}  // namespace velt
