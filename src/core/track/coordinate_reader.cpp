@@ -1,0 +1,100 @@
+#include "core/track/coordinate_reader.hpp"
+
+#include <unordered_set>
+
+#include "core/common/file_io.hpp"
+#include "core/track/coordinate_template.hpp"
+#include "core/track/data_file.hpp"
+#include "core/track/parsed_text.hpp"
+#include "core/track/text_lines.hpp"
+
+namespace velt {
+
+namespace {
+
+// Reads every line of the track view, which holds no block markers of its own.
+Track read_view(std::string_view data_text, std::string_view view) {
+    const TemplateReader reader(data_format(data_text));
+    Track track;
+    for_each_line(view, [&](std::string_view line) {
+        if (is_block_opener(line) || is_block_closer(line)) return true;
+        if (auto record = reader.read(line)) track.push_back(std::move(*record));
+        return true;
+    });
+    return track;
+}
+
+}  // namespace
+
+Track read_first_block(std::string_view data_text) {
+    const auto parsed = parse_data_text(data_text);
+    Track track;
+    bool opened = false;
+    // Any further opener before the first closer is skipped, not a new block.
+    for (const ParsedLine& line : parsed->lines) {
+        if (line.kind == LineKind::closer && opened) break;
+        if (line.kind == LineKind::opener) opened = true;
+        if (opened && line.record >= 0) track.push_back(parsed->records[static_cast<size_t>(line.record)]);
+    }
+    return track;
+}
+
+std::vector<Track> read_all_blocks(std::string_view data_text) {
+    const auto parsed = parse_data_text(data_text);
+    std::vector<Track> tracks;
+    bool inside = false;
+    for (const ParsedLine& line : parsed->lines) {
+        if (line.kind == LineKind::opener) {
+            tracks.emplace_back();
+            inside = true;
+        } else if (line.kind == LineKind::closer) {
+            inside = false;
+        } else if (inside && line.record >= 0) {
+            tracks.back().push_back(parsed->records[static_cast<size_t>(line.record)]);
+        }
+    }
+    return tracks;
+}
+
+Track get_coordinates(std::string_view data_text, int64_t animal_id,
+                      std::optional<std::string_view> track_view) {
+    if (is_multi_animal(data_text)) return get_coordinates_mul(data_text, animal_id, track_view);
+    if (track_view) return read_view(data_text, *track_view);
+    return read_first_block(data_text);
+}
+
+Track get_coordinates_mul(std::string_view data_text, int64_t n,
+                          std::optional<std::string_view> track_view) {
+    // An empty view shows no track; reading the whole text never depends on it.
+    if (n < 1 || (track_view && track_view->empty())) return {};
+    std::unordered_set<std::string_view> shown;
+    if (track_view) {
+        const auto lines = split_lines(*track_view);
+        shown.insert(lines.begin(), lines.end());
+    }
+
+    const auto parsed = parse_data_text(data_text);
+    Track track;
+    int64_t block = 0;
+    for (const ParsedLine& line : parsed->lines) {
+        if (line.kind == LineKind::opener) {
+            if (++block > n) break;
+            continue;
+        }
+        if (block != n || line.record < 0) {
+            if (line.kind == LineKind::closer && block == n) break;
+            continue;
+        }
+        if (track_view && !shown.contains(parsed->line_text(line))) continue;
+        track.push_back(parsed->records[static_cast<size_t>(line.record)]);
+    }
+    return track;
+}
+
+Result<Track> get_coordinates_file(const std::filesystem::path& path) {
+    auto content = read_file(path);
+    if (!content) return Error{content.error()};
+    return read_first_block(*content);
+}
+
+}  // namespace velt

@@ -1,0 +1,112 @@
+#include "core/track/data_file.hpp"
+
+#include <re2/re2.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <vector>
+
+#include "core/common/file_io.hpp"
+#include "core/track/coordinate.hpp"
+#include "core/track/text_lines.hpp"
+
+namespace velt {
+
+namespace {
+
+std::string printf_text(const char* format, auto... values) {
+    const int size = std::snprintf(nullptr, 0, format, values...);
+    std::string text(static_cast<size_t>(size), '\0');
+    std::snprintf(text.data(), text.size() + 1, format, values...);
+    return text;
+}
+
+// Lines common to both header kinds, up to and including Version.
+std::string header_start(const HeaderFields& fields, const char* version) {
+    std::string header = printf_text("Frames: %" PRId64 "\nDuration: %.3f", fields.frame_count,
+                                     fields.duration);
+    if (!fields.units.empty()) {
+        header += printf_text("\nCoefficient: %f", fields.coefficient);
+        header += "\nUnits: " + fields.units;
+    }
+    header += "\nVersion: ";
+    header += version;
+    return header;
+}
+
+}  // namespace
+
+std::string fname_to_data(std::string_view video_path) {
+    const size_t name_start = video_path.find_last_of("/\\") + 1;  // npos + 1 == 0
+    const size_t dot = video_path.find_last_of('.');
+    const bool has_extension = dot != std::string_view::npos && dot >= name_start;
+    const std::string_view stem = has_extension ? video_path.substr(0, dot) : video_path;
+    return std::string(stem) + ".data";
+}
+
+std::string get_variable(std::string_view data_text, std::string_view key) {
+    // Latin-1 matching passes every byte of the value through, even bytes
+    // that are not valid UTF-8.
+    RE2::Options options;
+    options.set_encoding(RE2::Options::EncodingLatin1);
+    options.set_log_errors(false);
+    const RE2 expression(std::string(key) + ": (?P<var>.+)", options);
+    if (!expression.ok()) return {};
+    const int var = expression.NamedCapturingGroups().at("var");
+
+    std::vector<re2::StringPiece> groups(static_cast<size_t>(var) + 1);
+    std::string value;
+    bool found = false;
+    for_each_line(data_text, [&](std::string_view line) {
+        if (expression.Match(line, 0, line.size(), RE2::UNANCHORED, groups.data(),
+                             static_cast<int>(groups.size()))) {
+            value.assign(groups[var].data(), groups[var].size());
+            found = true;
+        }
+        return !found && !is_block_opener(line);
+    });
+    return value;
+}
+
+Result<std::string> get_variable_file(std::string_view key, const std::filesystem::path& path) {
+    auto content = read_file(path);
+    if (!content) return Error{content.error()};
+    return get_variable(*content, key);
+}
+
+std::string make_data_fields(const HeaderFields& fields) {
+    return header_start(fields, "v2") + "\nFormat: " + fields.coord_format;
+}
+
+std::string make_data_fields_multiple(const HeaderFields& fields, int64_t animals) {
+    return header_start(fields, "v2-m") + "\nFormat: " + default_template +
+           printf_text("\nAnimals: %" PRId64, animals == 0 ? fields.animals : animals);
+}
+
+bool is_multi_animal(std::string_view data_text) { return get_variable(data_text, "Version") == "v2-m"; }
+
+std::string_view kept_header(std::string_view data_text) {
+    std::string_view header = data_text;
+    size_t offset = 0;
+    for_each_line(data_text, [&](std::string_view line) {
+        if (is_block_opener(line)) {
+            header = data_text.substr(0, offset == 0 ? 0 : offset - 1);
+            return false;
+        }
+        offset += line.size() + 1;
+        return true;
+    });
+    return header;
+}
+
+std::string data_format(std::string_view data_text) {
+    std::string format;
+    for_each_line(data_text, [&](std::string_view line) {
+        if (!line.starts_with("Format:")) return true;
+        format = trim_blanks(line.substr(7));
+        return false;
+    });
+    return format;
+}
+
+}  // namespace velt
