@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "core/common/file_io.hpp"
-#include "core/common/png_name.hpp"
+#include "core/analysis/png_path.hpp"
 #include "gui/app/dialogs.hpp"
 #include "gui/app/image_canvas.hpp"
 #include "gui/app/output.hpp"
@@ -18,7 +18,7 @@ QString write_png(const QImage& image, const QString& path) {
     QBuffer buffer(&encoded);
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, "PNG")) return "png: the image cannot be encoded";
-    const std::string target = with_png_extension(path.toStdString());
+    const std::string target = png_path(path.toStdString());
     Status written = write_file_atomic(target, std::string_view(encoded.constData(), encoded.size()),
                                        std::filesystem::perms(0666));
     return QString::fromStdString(written.error());
