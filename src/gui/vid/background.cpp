@@ -1,0 +1,32 @@
+#include "gui/vid/background.hpp"
+
+#include "core/vid/frames.hpp"
+#include "gui/app/state.hpp"
+#include "gui/vid/image_convert.hpp"
+
+namespace velt::gui {
+
+velt::BackgroundCache& bg_cache() {
+    static velt::BackgroundCache cache;
+    return cache;
+}
+
+Result<cv::Mat> get_bg() { return velt::get_bg(bg_cache(), state().video_path); }
+
+Result<cv::Mat> get_bg_mul(const std::string& path) { return velt::get_bg_mul(bg_cache(), path); }
+
+Result<QImage> get_bg_custom(const velt::SampleFrames& frames) {
+    auto background = velt::get_bg_custom(state().video_path, frames);
+    if (!background) return Error{background.error()};
+    return mat_to_image(*background);
+}
+
+Result<QImage> get_first_frame(const std::string& path) {
+    auto frame = velt::get_first_frame(path);
+    if (!frame) return Error{frame.error()};
+    // A frame the display cannot convert shows as nothing rather than failing.
+    auto image = mat_to_image(*frame);
+    return image ? *image : QImage();
+}
+
+}  // namespace velt::gui

@@ -1,0 +1,38 @@
+#pragma once
+// The process-wide background cache and the background and first-frame
+// operations as the windows use them.
+
+#include <string>
+
+#include <QImage>
+
+#include <opencv2/core.hpp>
+
+#include "core/common/result.hpp"
+#include "core/vid/background.hpp"
+#include "core/vid/background_cache.hpp"
+
+namespace velt::gui {
+
+// The one cache of the whole run: selecting a video invalidates it, the
+// background editor's Save stores into it. Safe to use from any thread.
+velt::BackgroundCache& bg_cache();
+
+// The background of state().video_path through the cache (GUI thread: it
+// reads video_path).
+Result<cv::Mat> get_bg();
+
+// The background of the video at `path` through the same cache, which is not
+// keyed by video: while it is valid its background is returned whatever
+// `path` names.
+Result<cv::Mat> get_bg_mul(const std::string& path);
+
+// The background of state().video_path from four chosen frames, as a grey
+// image; the cache is left alone (GUI thread).
+Result<QImage> get_bg_custom(const velt::SampleFrames& frames);
+
+// The first frame of the video at `path` that holds pixels, as an RGBA image;
+// the null image when the video has none. Fails when it cannot be opened.
+Result<QImage> get_first_frame(const std::string& path);
+
+}  // namespace velt::gui
