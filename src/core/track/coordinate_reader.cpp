@@ -24,19 +24,27 @@ Track read_view(std::string_view data_text, std::string_view view) {
     return track;
 }
 
+// The records of the chosen lines, copied once into a track of exact size.
+Track records_of(const ParsedText& parsed, const std::vector<size_t>& chosen) {
+    Track track;
+    track.reserve(chosen.size());
+    for (size_t record : chosen) track.push_back(parsed.records[record]);
+    return track;
+}
+
 }  // namespace
 
 Track read_first_block(std::string_view data_text) {
     const auto parsed = parse_data_text(data_text);
-    Track track;
+    std::vector<size_t> chosen;
     bool opened = false;
     // Any further opener before the first closer is skipped, not a new block.
     for (const ParsedLine& line : parsed->lines) {
         if (line.kind == LineKind::closer && opened) break;
         if (line.kind == LineKind::opener) opened = true;
-        if (opened && line.record >= 0) track.push_back(parsed->records[static_cast<size_t>(line.record)]);
+        if (opened && line.record >= 0) chosen.push_back(static_cast<size_t>(line.record));
     }
-    return track;
+    return records_of(*parsed, chosen);
 }
 
 std::vector<Track> read_all_blocks(std::string_view data_text) {
@@ -74,7 +82,7 @@ Track get_coordinates_mul(std::string_view data_text, int64_t n,
     }
 
     const auto parsed = parse_data_text(data_text);
-    Track track;
+    std::vector<size_t> chosen;
     int64_t block = 0;
     for (const ParsedLine& line : parsed->lines) {
         if (line.kind == LineKind::opener) {
@@ -86,9 +94,9 @@ Track get_coordinates_mul(std::string_view data_text, int64_t n,
             continue;
         }
         if (track_view && !shown.contains(parsed->line_text(line))) continue;
-        track.push_back(parsed->records[static_cast<size_t>(line.record)]);
+        chosen.push_back(static_cast<size_t>(line.record));
     }
-    return track;
+    return records_of(*parsed, chosen);
 }
 
 Result<Track> get_coordinates_file(const std::filesystem::path& path) {

@@ -21,6 +21,9 @@ std::shared_ptr<const ParsedText> parse(std::string_view data_text) {
     parsed->text = data_text;
     const TemplateReader reader(data_format(data_text));
     const std::string_view text = parsed->text;
+    const size_t line_count = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    parsed->lines.reserve(line_count);
+    parsed->records.reserve(line_count);
     for_each_line(text, [&](std::string_view line) {
         ParsedLine entry;
         entry.begin = static_cast<size_t>(line.data() - text.data());
