@@ -1,0 +1,85 @@
+#include "gui/track/data_access.hpp"
+
+#include <QPlainTextEdit>
+
+#include "core/common/file_io.hpp"
+#include "core/track/coordinate_reader.hpp"
+#include "core/track/data_file.hpp"
+#include "gui/app/dialogs.hpp"
+#include "gui/app/state.hpp"
+
+namespace velt::gui {
+
+namespace {
+
+QWidget* main_window() { return state().windows.value("main"); }
+
+void report(const std::string& error, QWidget* parent = nullptr) {
+    show_error(parent ? parent : main_window(), QString::fromStdString(error));
+}
+
+}  // namespace
+
+std::string get_variable(std::string_view key) { return velt::get_variable(state().data_text, key); }
+
+std::string get_variable_file(std::string_view key, const std::string& path) {
+    auto value = velt::get_variable_file(key, path);
+    if (!value) {
+        report(value.error());
+        return {};
+    }
+    return *value;
+}
+
+std::string track_view_text() {
+    const auto* view = qobject_cast<const QPlainTextEdit*>(state().entries.value("text").data());
+    return view ? view->toPlainText().toStdString() : std::string();
+}
+
+Track get_coordinates(bool from_track_view) {
+    const AppState& st = state();
+    if (is_multi_animal(st.data_text)) return get_coordinates_mul(from_track_view, st.animal_id);
+    if (!from_track_view) return velt::get_coordinates(st.data_text, st.animal_id);
+    return velt::get_coordinates(st.data_text, st.animal_id, track_view_text());
+}
+
+Track get_coordinates_mul(bool from_track_view, int64_t n) {
+    const AppState& st = state();
+    const std::string view = from_track_view ? track_view_text() : std::string();
+    if (from_track_view && view.empty()) return {};
+    std::string text = st.data_text;
+    if (text.empty()) {
+        auto content = read_file(fname_to_data(st.video_path));
+        if (!content) {
+            report(content.error());
+            return {};
+        }
+        text = std::move(*content);
+    }
+    if (!from_track_view) return velt::get_coordinates_mul(text, n);
+    return velt::get_coordinates_mul(text, n, view);
+}
+
+Track get_coordinates_file(const std::string& path) {
+    auto track = velt::get_coordinates_file(path);
+    if (!track) {
+        report(track.error());
+        return {};
+    }
+    return std::move(*track);
+}
+
+bool take_written_text(WrittenText written, QWidget* error_parent) {
+    state().data_text = std::move(written.text);
+    if (written.status.ok()) return true;
+    report(written.status.error(), error_parent);
+    return false;
+}
+
+bool write_track(const Track& track, QWidget* error_parent) {
+    const AppState& st = state();
+    return take_written_text(
+        velt::write_track(fname_to_data(st.video_path), st.data_text, track, st.animal_id), error_parent);
+}
+
+}  // namespace velt::gui

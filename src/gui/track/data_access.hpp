@@ -1,0 +1,52 @@
+#pragma once
+// The track data of the current video as the windows see it: header values
+// of state().data_text, its coordinates (also those the main window's track
+// view shows), and writing a new data text back to its file. Failures that
+// the user must see go to an error dialog; the callers get empty results.
+
+#include <QWidget>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/track/coordinate.hpp"
+#include "core/track/data_writer.hpp"
+
+namespace velt::gui {
+
+// The value of a header key of the current data text; empty when absent.
+std::string get_variable(std::string_view key);
+
+// The value of a header key in the data file at `path`. A file that cannot
+// be read shows an error dialog on the main window and gives empty text.
+std::string get_variable_file(std::string_view key, const std::string& path);
+
+// The text of the main window's track view; empty without a track view.
+std::string track_view_text();
+
+// The current animal's track (state().animal_id for a multi-animal file):
+// read from the data text, or only what the track view shows.
+Track get_coordinates(bool from_track_view);
+
+// The track of animal `n` (from 1). The data text, or when it is empty the
+// data file of the current video; a file that cannot be read shows an error
+// dialog on the main window and gives an empty track. With
+// `from_track_view`, only the lines the view shows, none when it is empty.
+Track get_coordinates_mul(bool from_track_view, int64_t n);
+
+// The first block of the data file at `path`; an error dialog on the main
+// window and an empty track when it cannot be read.
+Track get_coordinates_file(const std::string& path);
+
+// Makes `written.text` the current data text, also when writing it failed;
+// a failed write shows its error on `error_parent` (the main window when
+// null). Returns whether the file was written.
+bool take_written_text(WrittenText written, QWidget* error_parent = nullptr);
+
+// Writes `track` as the chosen animal's track of the current video's data
+// file (kept header, the file's Format, other blocks as they are), then
+// take_written_text.
+bool write_track(const Track& track, QWidget* error_parent = nullptr);
+
+}  // namespace velt::gui
