@@ -68,7 +68,8 @@ void BM_ReadTrackViewPart(benchmark::State& state) {
     size_t end = start;
     for (int line = 0; line < 200; ++line) end = text.find('\n', end) + 1;
     const std::string view = text.substr(start, end - start - 1);
-    const std::string multi = velt::make_data_fields_multiple({}, 1) + text.substr(text.find("\n["));
+    const std::string multi =
+        velt::make_data_fields_multiple({}, 1) + text.substr(text.find("\n["));
     for (auto _ : state) {
         velt::Track track = velt::get_coordinates_mul(multi, 1, view);
         benchmark::DoNotOptimize(track.data());

@@ -28,16 +28,14 @@ INSTANTIATE_TEST_SUITE_P(
     Paths, DataPath,
     ::testing::Values(PathCase{R"(C:\videos\trial.avi)", R"(C:\videos\trial.data)"},
                       PathCase{R"(D:\trials\frog 7.avi)", R"(D:\trials\frog 7.data)"},
-                      PathCase{"run.2024.mp4", "run.2024.data"},
-                      PathCase{"a.b.c", "a.b.data"},
+                      PathCase{"run.2024.mp4", "run.2024.data"}, PathCase{"a.b.c", "a.b.data"},
                       PathCase{"/home/lab/clip.mkv", "/home/lab/clip.data"},
                       PathCase{"/home/lab/clip.", "/home/lab/clip.data"},
                       // A dot in a folder name is never taken for the extension.
                       PathCase{R"(C:\my.dir\video)", R"(C:\my.dir\video.data)"},
                       PathCase{"/a/my.dir/video", "/a/my.dir/video.data"},
                       PathCase{"/a/my.dir/other", "/a/my.dir/other.data"},
-                      PathCase{"video", "video.data"},
-                      PathCase{"/a/.hidden", "/a/.data"},
+                      PathCase{"video", "video.data"}, PathCase{"/a/.hidden", "/a/.data"},
                       PathCase{"", ".data"}));
 
 const std::string header =
@@ -80,7 +78,8 @@ TEST(HeaderLookup, FindsValuesAsTheyStandInTheHeader) {
         {"", "Frames", ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(velt::get_variable(c.text, c.key), c.value) << "key " << c.key << " in\n" << c.text;
+        EXPECT_EQ(velt::get_variable(c.text, c.key), c.value) << "key " << c.key << " in\n"
+                                                              << c.text;
     }
 }
 
@@ -106,8 +105,9 @@ TEST(HeaderComposition, SingleAnimalHeaderWithAndWithoutUnits) {
     fields.frame_count = 1500;
     fields.duration = 60.0;
     fields.coord_format = "{frame_n}: {x} {y} {delta, f3}";
-    EXPECT_EQ(velt::make_data_fields(fields),
-              "Frames: 1500\nDuration: 60.000\nVersion: v2\nFormat: {frame_n}: {x} {y} {delta, f3}");
+    EXPECT_EQ(
+        velt::make_data_fields(fields),
+        "Frames: 1500\nDuration: 60.000\nVersion: v2\nFormat: {frame_n}: {x} {y} {delta, f3}");
 
     fields.coefficient = 0.0;
     fields.units = "cm";
@@ -147,13 +147,15 @@ TEST(HeaderParts, VersionKeptHeaderAndFormat) {
     };
     const std::vector<Case> cases = {
         {header, false, header.substr(0, header.find("\n[")), "{frame_n}: {x} {y} {delta, f3}"},
-        {"Version: v2-m\nFormat:  {x} \n[\n1\n]\n[\n2\n]", true, "Version: v2-m\nFormat:  {x} ", "{x}"},
+        {"Version: v2-m\nFormat:  {x} \n[\n1\n]\n[\n2\n]", true, "Version: v2-m\nFormat:  {x} ",
+         "{x}"},
         {"Version: v2-m \n[\n]", false, "Version: v2-m ", ""},
         {"Format:{y}\nVersion: v2-m", true, "Format:{y}\nVersion: v2-m", "{y}"},
         {"[\n1\n]", false, "", ""},
         {"Frames: 3\r\n[\r\n]", false, "Frames: 3\r\n[\r\n]", ""},
         {"Frames: 1\n\n[\n]", false, "Frames: 1\n", ""},
-        {"[\nFormat: {x}\n]", false, "", "{x}"},  // the template line is looked for in the whole text
+        {"[\nFormat: {x}\n]", false, "",
+         "{x}"},  // the template line is looked for in the whole text
     };
     for (const auto& c : cases) {
         EXPECT_EQ(velt::is_multi_animal(c.text), c.multi) << c.text;

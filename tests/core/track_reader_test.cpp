@@ -21,7 +21,8 @@ const std::string single =
     "[\n1: 10 20 0.000\n2: 11 20 1.000\n3: 10.7 20 0.000\n]";
 
 const std::string multi =
-    "Frames: 2\nDuration: 0.080\nVersion: v2-m\nFormat: {frame_n}: {x} {y} {delta, f3}\nAnimals: 2\n"
+    "Frames: 2\nDuration: 0.080\nVersion: v2-m\nFormat: {frame_n}: {x} {y} {delta, f3}\nAnimals: "
+    "2\n"
     "[\n1: 1 1 0.000\n2: 2 2 1.414\n]\n[\n1: 50 60 0.000\n2: 51 60 1.000\n]";
 
 // The positions of a track as (frame, x, y) triples, for compact comparison.
@@ -65,15 +66,20 @@ TEST(ReadCoordinates, BlockReadingSkipsWhatItCannotRead) {
     };
     const std::string head = "Version: v2\nFormat: {frame_n}: {x} {y} {delta, f3}\n";
     const std::vector<Case> cases = {
-        {"unreadable lines", head + "[\n1: 1 1 0.000\nhand edit\n2: 2 2 0.000 \n3: 3 3 0.000\n]",
+        {"unreadable lines",
+         head + "[\n1: 1 1 0.000\nhand edit\n2: 2 2 0.000 \n3: 3 3 0.000\n]",
          {{1, 1, 1}, {3, 3, 3}}},
         {"empty block", head + "[\n\n]", {}},
         {"no block", head + "1: 1 1 0.000", {}},
-        {"after the first closer", head + "[\n1: 1 1 0.000\n]\n2: 2 2 0.000\n[\n3: 3 3 0.000\n]",
+        {"after the first closer",
+         head + "[\n1: 1 1 0.000\n]\n2: 2 2 0.000\n[\n3: 3 3 0.000\n]",
          {{1, 1, 1}}},
-        {"second opener before a closer", head + "[\n1: 1 1 0.000\n[\n2: 2 2 0.000\n]", {{1, 1, 1}, {2, 2, 2}}},
+        {"second opener before a closer",
+         head + "[\n1: 1 1 0.000\n[\n2: 2 2 0.000\n]",
+         {{1, 1, 1}, {2, 2, 2}}},
         {"no Format line", "Version: v2\n[\n1: 1 1 0.000\n]", {}},
-        {"carriage returns", "Version: v2\r\nFormat: {frame_n}: {x} {y} {delta, f3}\r\n[\r\n1: 1 1 0.000\r\n]",
+        {"carriage returns",
+         "Version: v2\r\nFormat: {frame_n}: {x} {y} {delta, f3}\r\n[\r\n1: 1 1 0.000\r\n]",
          {}},
         {"Format with blanks around", "Format:   {x} {y}  \n[\n4 5\n]", {{0, 4, 5}}},
         {"empty text", "", {}},
@@ -109,14 +115,16 @@ TEST(ReadCoordinates, FirstBlockOfAFileWhateverItsVersion) {
 
 TEST(TrackViewMode, SingleAnimalReadsEveryLineTheViewShows) {
     const std::string view = "2: 11 20 1.000\n3: 12 21 0.000\nnot a line\n[\n]";
-    EXPECT_EQ(positions(velt::get_coordinates(single, 1, view)), (Positions{{2, 11, 20}, {3, 12, 21}}));
+    EXPECT_EQ(positions(velt::get_coordinates(single, 1, view)),
+              (Positions{{2, 11, 20}, {3, 12, 21}}));
     // An empty view does not hide a single-animal track read from the data text.
     EXPECT_EQ(velt::get_coordinates(single, 1, std::nullopt).size(), 3u);
     EXPECT_TRUE(velt::get_coordinates(single, 1, "").empty());
 }
 
 TEST(TrackViewMode, MultiAnimalGivesTheLinesOfTheBlockThatTheViewShows) {
-    EXPECT_EQ(positions(velt::get_coordinates(multi, 2, "2: 51 60 1.000")), (Positions{{2, 51, 60}}));
+    EXPECT_EQ(positions(velt::get_coordinates(multi, 2, "2: 51 60 1.000")),
+              (Positions{{2, 51, 60}}));
     // A line of another animal's block is not part of this animal's track.
     EXPECT_TRUE(velt::get_coordinates(multi, 2, "2: 2 2 1.414").empty());
     // Lines typed into the view but not in the data are not read either.
@@ -131,9 +139,9 @@ TEST(TrackViewMode, MultiAnimalGivesTheLinesOfTheBlockThatTheViewShows) {
 }
 
 TEST(TrackViewMode, RepeatedLinesOfTheBlockAreAllRead) {
-    const std::string text =
-        "Version: v2-m\nFormat: {x} {y}\n[\n1 1\n2 2\n1 1\n]";
-    EXPECT_EQ(positions(velt::get_coordinates_mul(text, 1, "1 1")), (Positions{{0, 1, 1}, {0, 1, 1}}));
+    const std::string text = "Version: v2-m\nFormat: {x} {y}\n[\n1 1\n2 2\n1 1\n]";
+    EXPECT_EQ(positions(velt::get_coordinates_mul(text, 1, "1 1")),
+              (Positions{{0, 1, 1}, {0, 1, 1}}));
 }
 
 TEST(ReadCoordinates, AlwaysSeesTheCurrentText) {

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <re2/re2.h>
 
 #include <limits>
@@ -37,10 +36,11 @@ TEST(FormatTemplate, WritesEachPlaceholderByItsKeyAndType) {
         {velt::default_template, record(312, 208, 17, 1.41421), "17: 312 208 1.414"},
         {"{frame_n}: {x} {y} {valid} {frame_time}", record(1, 2, 3, 0, false, "00:00:01.040"),
          "3: 1 2 false 00:00:01.040"},
-        {"{valid, f3}|{frame_time, i9}", record(0, 0, 0, 0, true, "01:00:00.000"), "true|01:00:00.000"},
+        {"{valid, f3}|{frame_time, i9}", record(0, 0, 0, 0, true, "01:00:00.000"),
+         "true|01:00:00.000"},
         {"{x}-{x}", record(5, 0, 0, 0), "5-5"},
-        {"{x, d3}|{y}", record(5, 6, 0, 0), "|6"},    // unknown type: the placeholder goes
-        {"{X} {x}", record(5, 6, 0, 0), "{X} 5"},      // unknown key: it stays
+        {"{x, d3}|{y}", record(5, 6, 0, 0), "|6"},  // unknown type: the placeholder goes
+        {"{X} {x}", record(5, 6, 0, 0), "{X} 5"},   // unknown key: it stays
         {"{dx} {dy, f2} {y}", record(5, 6, 0, 0), "{dx} {dy, f2} 6"},
         {"{frame_n, i5}", record(0, 0, 7, 0), "0007"},
         {"{frame_n, i5}", record(0, 0, 123, 0), "000123"},
@@ -57,12 +57,12 @@ TEST(FormatTemplate, WritesEachPlaceholderByItsKeyAndType) {
         {"{delta, f3}", record(0, 0, 0, 1.41421), "1.414"},
         {"{delta}", record(0, 0, 0, 1.5), "1.500000"},
         {"{delta, fx}", record(0, 0, 0, 1.7), "2"},
-        {"{delta, f0}", record(0, 0, 0, 2.5), "2"},    // ties go to the even neighbour
+        {"{delta, f0}", record(0, 0, 0, 2.5), "2"},  // ties go to the even neighbour
         {"{delta, f0}", record(0, 0, 0, 3.5), "4"},
         {"{delta, f2}", record(0, 0, 0, 0.125), "0.12"},
         {"{delta, f2}", record(0, 0, 0, 0.375), "0.38"},
         {"{x,f1}:{y,   i3}", record(1, 2, 0, 0), "1.0:2"},  // blanks after the comma are optional
-        {"{x, }", record(8, 0, 0, 0), "8"},                   // an empty type is no type
+        {"{x, }", record(8, 0, 0, 0), "8"},                 // an empty type is no type
         {"{x2} {x i5} {x}", record(8, 0, 0, 0), "{x2} {x i5} 8"},  // no comma, no type
         {"{x}", record(-5, 0, 0, 0), "-5"},
         {"no placeholders", record(1, 1, 1, 1), "no placeholders"},
@@ -74,7 +74,8 @@ TEST(FormatTemplate, WritesEachPlaceholderByItsKeyAndType) {
 }
 
 TEST(FormatTemplate, LargeTypeNumbersAreBounded) {
-    const std::string zeros = velt::format_template("{frame_n, i99999999999999999999}", record(0, 0, 7, 0));
+    const std::string zeros =
+        velt::format_template("{frame_n, i99999999999999999999}", record(0, 0, 7, 0));
     EXPECT_EQ(zeros, std::string(velt::max_type_number - 2, '0') + "7");
     const std::string decimals = velt::format_template("{delta, f1000000}", record(0, 0, 0, 0.5));
     EXPECT_EQ(decimals, "0.5" + std::string(velt::max_type_number - 1, '0'));
@@ -95,8 +96,8 @@ struct ReadCase {
     Coordinate c;
 };
 
-Coordinate fields(int64_t x, int64_t y, int64_t n, double delta, bool valid = false, std::string time = {},
-                  int64_t dx = 0, int64_t dy = 0) {
+Coordinate fields(int64_t x, int64_t y, int64_t n, double delta, bool valid = false,
+                  std::string time = {}, int64_t dx = 0, int64_t dy = 0) {
     Coordinate c = record(x, y, n, delta, valid, std::move(time));
     c.Dx = dx;
     c.Dy = dy;
@@ -108,13 +109,14 @@ TEST(TemplateReader, ReadsLinesIntoRecords) {
     const std::vector<ReadCase> cases = {
         {def, "2: 11 20 1.000", true, fields(11, 20, 2, 1.0)},
         {def, "3: 10.7 20 0.000", true, fields(10, 20, 3, 0.0)},  // truncated, not rounded
-        {def, "3: 1.2.3 . 0.25", true, fields(0, 0, 3, 0.25)},   // not a number: 0
-        {def, "4: 10 20 0.000 ", false, {}},                       // trailing blank
-        {def, "4: -10 20 0.000", false, {}},                       // no minus sign
+        {def, "3: 1.2.3 . 0.25", true, fields(0, 0, 3, 0.25)},    // not a number: 0
+        {def, "4: 10 20 0.000 ", false, {}},                      // trailing blank
+        {def, "4: -10 20 0.000", false, {}},                      // no minus sign
         {def, "", false, {}},
         {"{x}.{y}", "5;6", true, fields(5, 6, 0, 0)},  // "." is any character
         {"{x}-{x}", "5-7", true, fields(7, 0, 0, 0)},  // the later group gives the value
-        {"{valid} {frame_time}", "true 01:02:03.456", true, fields(0, 0, 0, 0, true, "01:02:03.456")},
+        {"{valid} {frame_time}", "true 01:02:03.456", true,
+         fields(0, 0, 0, 0, true, "01:02:03.456")},
         {"{valid}", "maybe", false, {}},
         {"{dx} {dy}", "3.9 4", true, fields(0, 0, 0, 0, false, {}, 3, 4)},
         {"{x, i5} {y, f2}", "007 12.00", true, fields(7, 12, 0, 0)},
@@ -199,7 +201,8 @@ TEST(SubMatchMap, StoresEveryGroupUnderItsName) {
 
     EXPECT_TRUE(velt::reSubMatchMap(expression, "no digits").empty());
     const RE2 unnamed("(b)(c)");
-    EXPECT_EQ(velt::reSubMatchMap(unnamed, "abcd"), (std::map<std::string, std::string>{{"", "c"}}));
+    EXPECT_EQ(velt::reSubMatchMap(unnamed, "abcd"),
+              (std::map<std::string, std::string>{{"", "c"}}));
 }
 
 struct TimeCase {
@@ -217,7 +220,7 @@ TEST(FormatTime, TruncatesAfterRealArithmetic) {
         {23, 1500, 60.0, "00:00:00.919"},  // 0.91999... is not rounded up
         {0, 100, 4.0, "00:00:00.000"},
         {360000, 1, 1.0, "100:00:00.000"},
-        {5, 0, 10.0, "00:00:00.000"},      // no frames: no time
+        {5, 0, 10.0, "00:00:00.000"},  // no frames: no time
         {5, 10, std::numeric_limits<double>::infinity(), "00:00:00.000"},
     };
     for (const auto& c : cases) {

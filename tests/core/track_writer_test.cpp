@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <string>
@@ -44,7 +43,8 @@ mode_t mode_of(const fs::path& p) {
     return st.st_mode & 07777;
 }
 
-const std::string header = "Frames: 100\nDuration: 4.000\nVersion: v2\nFormat: {frame_n}: {x} {y} {delta, f3}";
+const std::string header =
+    "Frames: 100\nDuration: 4.000\nVersion: v2\nFormat: {frame_n}: {x} {y} {delta, f3}";
 
 TEST(ComposeDataText, SingleAnimalLayout) {
     const Track track = {at(1, 10, 20), at(2, 11, 20, 1.0)};
@@ -52,7 +52,8 @@ TEST(ComposeDataText, SingleAnimalLayout) {
               header + "\n[\n1: 10 20 0.000\n2: 11 20 1.000\n]");
     EXPECT_EQ(velt::compose_single(run_fields(velt::default_template), {}), header + "\n[\n\n]");
     // No template given: the default one, so the lines can be read back.
-    EXPECT_EQ(velt::compose_single(run_fields("  "), track), header + "\n[\n1: 10 20 0.000\n2: 11 20 1.000\n]");
+    EXPECT_EQ(velt::compose_single(run_fields("  "), track),
+              header + "\n[\n1: 10 20 0.000\n2: 11 20 1.000\n]");
     // The lines follow the template as the readers will see it, without blanks around.
     EXPECT_EQ(velt::compose_single(run_fields(" {x};{y} "), track),
               "Frames: 100\nDuration: 4.000\nVersion: v2\nFormat:  {x};{y} \n[\n10;20\n11;20\n]");
@@ -62,20 +63,23 @@ TEST(ComposeDataText, MultiAnimalLayout) {
     velt::HeaderFields fields = run_fields("{x}");
     const std::vector<Track> tracks = {{at(1, 1, 1)}, {}, {at(1, 3, 3), at(2, 4, 4, 1.41421)}};
     EXPECT_EQ(velt::compose_multiple(fields, tracks),
-              "Frames: 100\nDuration: 4.000\nVersion: v2-m\nFormat: {frame_n}: {x} {y} {delta, f3}\nAnimals: 3\n"
+              "Frames: 100\nDuration: 4.000\nVersion: v2-m\nFormat: {frame_n}: {x} {y} {delta, "
+              "f3}\nAnimals: 3\n"
               "[\n1: 1 1 0.000\n]\n[\n\n]\n[\n1: 3 3 0.000\n2: 4 4 1.414\n]");
     EXPECT_EQ(velt::compose_data_text("H", {}, "{x}"), "H");
 }
 
 TEST(WriteDataFile, WritesWholeTextWith0644AndReadsBack) {
     TempDir dir;
-    const Track track = {at(1, 10, 20, 0.0, false), at(2, 11, 21, 1.414), at(3, 11, 21, 0.0, false)};
+    const Track track = {at(1, 10, 20, 0.0, false), at(2, 11, 21, 1.414),
+                         at(3, 11, 21, 0.0, false)};
     const std::vector<std::string> formats = {velt::default_template,
                                               "{frame_n}: {x} {y} {valid} {frame_time} {delta}",
                                               "{frame_n, i6};{x, f2};{y, i5};{valid};{delta, f3}"};
     for (const auto& format : formats) {
         const fs::path path = dir / "clip.data";
-        const velt::WrittenText written = velt::write_text(path, velt::compose_single(run_fields(format), track));
+        const velt::WrittenText written =
+            velt::write_text(path, velt::compose_single(run_fields(format), track));
         ASSERT_TRUE(written.status.ok()) << written.status.error();
         EXPECT_EQ(mode_of(path), 0644u);
         auto on_disk = velt::read_file(path);
@@ -121,10 +125,12 @@ TEST(WriteDataFile, AFailedWriteKeepsTheNewTextAndTheOldFile) {
 }
 
 TEST(ReplaceTrack, SingleAnimalKeepsTheHeaderAndRewritesTheBlock) {
-    const std::string text = "Frames: 5\nCustom: kept as is  \nVersion: v2\nFormat: {x},{y}\n[\n1,1\n2,2\n]";
+    const std::string text =
+        "Frames: 5\nCustom: kept as is  \nVersion: v2\nFormat: {x},{y}\n[\n1,1\n2,2\n]";
     auto replaced = velt::replace_track(text, {at(1, 7, 8), at(2, 9, 10)}, 1);
     ASSERT_TRUE(replaced.ok()) << replaced.error();
-    EXPECT_EQ(*replaced, "Frames: 5\nCustom: kept as is  \nVersion: v2\nFormat: {x},{y}\n[\n7,8\n9,10\n]");
+    EXPECT_EQ(*replaced,
+              "Frames: 5\nCustom: kept as is  \nVersion: v2\nFormat: {x},{y}\n[\n7,8\n9,10\n]");
 
     auto emptied = velt::replace_track(text, {}, 1);
     ASSERT_TRUE(emptied.ok());
@@ -168,7 +174,8 @@ TEST(ReplaceTrack, MultiAnimalReplacesOnlyTheChosenBlock) {
 TEST(ReplaceTrack, WriteTrackWritesTheReplacedTextOrNothing) {
     TempDir dir;
     const fs::path path = dir / "clip.data";
-    const std::string text = velt::compose_multiple(run_fields(""), std::vector<Track>{{at(1, 1, 1)}, {at(1, 2, 2)}});
+    const std::string text =
+        velt::compose_multiple(run_fields(""), std::vector<Track>{{at(1, 1, 1)}, {at(1, 2, 2)}});
     ASSERT_TRUE(velt::write_data_file(path, text));
 
     const velt::WrittenText written = velt::write_track(path, text, {at(1, 7, 7)}, 2);
@@ -184,10 +191,12 @@ TEST(ReplaceTrack, WriteTrackWritesTheReplacedTextOrNothing) {
 }
 
 TEST(ReplaceTrack, EveryBlockAtOnce) {
-    const std::string text = velt::compose_multiple(run_fields(""), std::vector<Track>{{at(1, 1, 1)}, {at(1, 2, 2)}});
+    const std::string text =
+        velt::compose_multiple(run_fields(""), std::vector<Track>{{at(1, 1, 1)}, {at(1, 2, 2)}});
     const std::vector<Track> tracks = {{}, {at(1, 4, 4), at(2, 5, 5)}};
     const std::string replaced = velt::replace_all_tracks(text, tracks, velt::default_template);
-    EXPECT_EQ(replaced, std::string(velt::kept_header(text)) + "\n[\n\n]\n[\n1: 4 4 0.000\n2: 5 5 0.000\n]");
+    EXPECT_EQ(replaced,
+              std::string(velt::kept_header(text)) + "\n[\n\n]\n[\n1: 4 4 0.000\n2: 5 5 0.000\n]");
 }
 
 }  // namespace

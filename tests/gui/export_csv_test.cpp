@@ -1,11 +1,12 @@
 // Export > As CSV and the windows' access to the current track data, answered
 // through the dialog hooks, with real files in a temporary folder.
+#include "gui/track/export_csv.hpp"
+
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QtTest>
-
 #include <memory>
 
 #include "core/common/file_io.hpp"
@@ -13,7 +14,6 @@
 #include "gui/app/dialogs.hpp"
 #include "gui/app/state.hpp"
 #include "gui/track/data_access.hpp"
-#include "gui/track/export_csv.hpp"
 
 using namespace velt::gui;
 
@@ -30,7 +30,8 @@ const std::string calibrated =
     "Format: {frame_n}: {x} {y} {delta, f3}\n[\n1: 10 20 0.000\n2: 11 22 2.236\n]";
 
 const std::string two_animals =
-    "Frames: 2\nDuration: 4.000\nVersion: v2-m\nFormat: {frame_n}: {x} {y} {delta, f3}\nAnimals: 2\n"
+    "Frames: 2\nDuration: 4.000\nVersion: v2-m\nFormat: {frame_n}: {x} {y} {delta, f3}\nAnimals: "
+    "2\n"
     "[\n1: 1 2 0.000\n2: 3 4 2.828\n]\n[\n1: 100 200 0.000\n2: 102 200 2.000\n]";
 
 QByteArray file_content(const QString& path) {
@@ -102,8 +103,9 @@ private slots:
         QCOMPARE(save_dialogs, 1);
         QVERIFY(save_filter.contains("*.csv"));
         QVERIFY(errors.isEmpty());
-        QCOMPARE(file_content(in_folder("track.csv")),
-                 QByteArray("time(s);x(cm);y(cm)\n0,000;5,000000;10,000000\n1,000;5,500000;11,000000"));
+        QCOMPARE(
+            file_content(in_folder("track.csv")),
+            QByteArray("time(s);x(cm);y(cm)\n0,000;5,000000;10,000000\n1,000;5,500000;11,000000"));
         QVERIFY(!QFile::exists(in_folder("track")));
         QCOMPARE(infos.size(), 1);
         QCOMPARE(infos[0].parent, main.get());
@@ -120,7 +122,8 @@ private slots:
         on_export_csv();
         QVERIFY(errors.isEmpty());
         QVERIFY(infos.isEmpty());
-        QCOMPARE(file_content(answer), QByteArray("time(s);x(pix);y(pix)\n0,000;7,000000;8,000000"));
+        QCOMPARE(file_content(answer),
+                 QByteArray("time(s);x(pix);y(pix)\n0,000;7,000000;8,000000"));
     }
 
     void short_and_differently_cased_names_get_the_extension() {
@@ -158,8 +161,10 @@ private slots:
         answer = in_folder("second.csv");
         on_export_csv();
         QVERIFY(errors.isEmpty());
-        QCOMPARE(file_content(answer),
-                 QByteArray("time(s);x(pix);y(pix)\n0,000;100,000000;200,000000\n2,000;102,000000;200,000000"));
+        QCOMPARE(
+            file_content(answer),
+            QByteArray(
+                "time(s);x(pix);y(pix)\n0,000;100,000000;200,000000\n2,000;102,000000;200,000000"));
     }
 
     void track_view_mode_reads_what_the_view_shows() {

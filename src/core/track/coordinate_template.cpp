@@ -95,7 +95,8 @@ std::vector<Placeholder> find_placeholders(std::string_view tmpl) {
     const std::map<std::string, int>& names = expression.NamedCapturingGroups();
     const int key = names.at("key");
     const int type = names.at("type");
-    std::vector<re2::StringPiece> groups(static_cast<size_t>(expression.NumberOfCapturingGroups()) + 1);
+    std::vector<re2::StringPiece> groups(static_cast<size_t>(expression.NumberOfCapturingGroups()) +
+                                         1);
 
     std::vector<Placeholder> found;
     size_t position = 0;
@@ -127,7 +128,8 @@ std::string format_template(std::string_view tmpl, const Coordinate& c) {
 
 std::string template_pattern(std::string_view tmpl) {
     std::string body(tmpl);
-    for (const Placeholder& p : find_placeholders(tmpl)) replace_first(body, p.text, key_group(p.key));
+    for (const Placeholder& p : find_placeholders(tmpl))
+        replace_first(body, p.text, key_group(p.key));
     return "^" + body + "$";
 }
 
@@ -139,7 +141,8 @@ TemplateReader::TemplateReader(std::string_view tmpl) : pattern_(template_patter
         error_ = expression->error();
         return;
     }
-    group_fields_.assign(static_cast<size_t>(expression->NumberOfCapturingGroups()) + 1, Field::none);
+    group_fields_.assign(static_cast<size_t>(expression->NumberOfCapturingGroups()) + 1,
+                         Field::none);
     for (const auto& [number, name] : expression->CapturingGroupNames()) {
         Field field = Field::none;
         if (name == "x") field = Field::x;
@@ -169,7 +172,8 @@ std::optional<Coordinate> TemplateReader::read(std::string_view line) const {
         groups = heap_groups.data();
     }
     const int count = static_cast<int>(group_fields_.size());
-    if (!expression_->Match(line, 0, line.size(), RE2::UNANCHORED, groups, count)) return std::nullopt;
+    if (!expression_->Match(line, 0, line.size(), RE2::UNANCHORED, groups, count))
+        return std::nullopt;
 
     // When a name stands twice ("{x}-{x}"), the later group gives the value;
     // a group that took no part in the match gives empty text.
@@ -189,7 +193,8 @@ std::optional<Coordinate> TemplateReader::read(std::string_view line) const {
     c.Frame_N = integer(Field::frame_n);
     c.Dx = integer(Field::dx);
     c.Dy = integer(Field::dy);
-    if (const auto& delta = texts[static_cast<size_t>(Field::delta)]) c.Delta = real_or_zero(*delta);
+    if (const auto& delta = texts[static_cast<size_t>(Field::delta)])
+        c.Delta = real_or_zero(*delta);
     if (const auto& valid = texts[static_cast<size_t>(Field::valid)]) c.Is_Valid = *valid == "true";
     if (const auto& time = texts[static_cast<size_t>(Field::frame_time)]) c.Frame_Time = *time;
     return c;

@@ -31,9 +31,9 @@ inline constexpr int max_type_number = 100;
 
 // One placeholder found in a template.
 struct Placeholder {
-    std::string text;   // exactly as it stands in the template
+    std::string text;  // exactly as it stands in the template
     std::string key;
-    std::string type;   // empty when absent
+    std::string type;  // empty when absent
 };
 
 // The placeholders of `tmpl`, left to right, without overlap. The data type

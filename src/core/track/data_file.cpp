@@ -23,8 +23,8 @@ std::string printf_text(const char* format, auto... values) {
 
 // Lines common to both header kinds, up to and including Version.
 std::string header_start(const HeaderFields& fields, const char* version) {
-    std::string header = printf_text("Frames: %" PRId64 "\nDuration: %.3f", fields.frame_count,
-                                     fields.duration);
+    std::string header =
+        printf_text("Frames: %" PRId64 "\nDuration: %.3f", fields.frame_count, fields.duration);
     if (!fields.units.empty()) {
         header += printf_text("\nCoefficient: %f", fields.coefficient);
         header += "\nUnits: " + fields.units;
@@ -83,7 +83,9 @@ std::string make_data_fields_multiple(const HeaderFields& fields, int64_t animal
            printf_text("\nAnimals: %" PRId64, animals == 0 ? fields.animals : animals);
 }
 
-bool is_multi_animal(std::string_view data_text) { return get_variable(data_text, "Version") == "v2-m"; }
+bool is_multi_animal(std::string_view data_text) {
+    return get_variable(data_text, "Version") == "v2-m";
+}
 
 std::string_view kept_header(std::string_view data_text) {
     std::string_view header = data_text;

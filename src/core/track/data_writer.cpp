@@ -39,11 +39,13 @@ std::string compose_single(const HeaderFields& fields, const Track& track) {
 }
 
 std::string compose_multiple(const HeaderFields& fields, std::span<const Track> tracks) {
-    const std::string header = make_data_fields_multiple(fields, static_cast<int64_t>(tracks.size()));
+    const std::string header =
+        make_data_fields_multiple(fields, static_cast<int64_t>(tracks.size()));
     return compose_data_text(header, tracks, default_template);
 }
 
-Result<std::string> replace_track(std::string_view data_text, const Track& track, int64_t animal_id) {
+Result<std::string> replace_track(std::string_view data_text, const Track& track,
+                                  int64_t animal_id) {
     const std::string format = data_format(data_text);
     if (!is_multi_animal(data_text)) {
         return compose_data_text(kept_header(data_text), std::span(&track, 1), format);

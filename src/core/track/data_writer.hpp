@@ -47,7 +47,8 @@ std::string compose_multiple(const HeaderFields& fields, std::span<const Track> 
 // header and one block; in a multi-animal text only block `animal_id` takes
 // `track`, every other block being read back and written again in the same
 // Format. An error, and no text, when a multi-animal text has no such block.
-Result<std::string> replace_track(std::string_view data_text, const Track& track, int64_t animal_id);
+Result<std::string> replace_track(std::string_view data_text, const Track& track,
+                                  int64_t animal_id);
 
 // `data_text`'s kept header followed by one block per track in `format`.
 std::string replace_all_tracks(std::string_view data_text, std::span<const Track> tracks,

@@ -47,8 +47,9 @@ public:
     std::shared_ptr<const ParsedText> get(std::string_view data_text) {
         {
             std::lock_guard lock(mutex_);
-            const auto hit = std::find_if(entries_.begin(), entries_.end(),
-                                          [&](const auto& entry) { return entry->text == data_text; });
+            const auto hit = std::find_if(entries_.begin(), entries_.end(), [&](const auto& entry) {
+                return entry->text == data_text;
+            });
             if (hit != entries_.end()) {
                 auto entry = *hit;
                 entries_.erase(hit);

@@ -17,10 +17,10 @@ namespace velt {
 enum class LineKind : uint8_t { opener, closer, other };
 
 struct ParsedLine {
-    size_t begin = 0;          // offset in the text
+    size_t begin = 0;  // offset in the text
     size_t length = 0;
     LineKind kind = LineKind::other;
-    int64_t record = -1;       // index in `records`; -1 when the line does not match
+    int64_t record = -1;  // index in `records`; -1 when the line does not match
 };
 
 struct ParsedText {

@@ -6,7 +6,8 @@
 
 namespace velt {
 
-std::map<std::string, std::string> reSubMatchMap(const re2::RE2& expression, std::string_view text) {
+std::map<std::string, std::string> reSubMatchMap(const re2::RE2& expression,
+                                                 std::string_view text) {
     std::map<std::string, std::string> found;
     const int groups_count = expression.NumberOfCapturingGroups();
     if (groups_count < 0) return found;  // the expression did not compile
@@ -19,7 +20,8 @@ std::map<std::string, std::string> reSubMatchMap(const re2::RE2& expression, std
     for (int i = 1; i <= groups_count; ++i) {
         const auto name = names.find(i);
         const re2::StringPiece& group = groups[static_cast<size_t>(i)];
-        found[name == names.end() ? std::string() : name->second] = std::string(group.data(), group.size());
+        found[name == names.end() ? std::string() : name->second] =
+            std::string(group.data(), group.size());
     }
     return found;
 }

@@ -17,8 +17,8 @@ void for_each_line(std::string_view text, Visit&& visit) {
     size_t start = 0;
     while (true) {
         const size_t end = text.find('\n', start);
-        const std::string_view line =
-            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        const std::string_view line = text.substr(
+            start, end == std::string_view::npos ? std::string_view::npos : end - start);
         if (!visit(line) || end == std::string_view::npos) return;
         start = end + 1;
     }

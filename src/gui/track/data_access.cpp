@@ -20,7 +20,9 @@ void report(const std::string& error, QWidget* parent = nullptr) {
 
 }  // namespace
 
-std::string get_variable(std::string_view key) { return velt::get_variable(state().data_text, key); }
+std::string get_variable(std::string_view key) {
+    return velt::get_variable(state().data_text, key);
+}
 
 std::string get_variable_file(std::string_view key, const std::string& path) {
     auto value = velt::get_variable_file(key, path);
@@ -79,7 +81,8 @@ bool take_written_text(WrittenText written, QWidget* error_parent) {
 bool write_track(const Track& track, QWidget* error_parent) {
     const AppState& st = state();
     return take_written_text(
-        velt::write_track(fname_to_data(st.video_path), st.data_text, track, st.animal_id), error_parent);
+        velt::write_track(fname_to_data(st.video_path), st.data_text, track, st.animal_id),
+        error_parent);
 }
 
 }  // namespace velt::gui

@@ -5,7 +5,6 @@
 // the user must see go to an error dialog; the callers get empty results.
 
 #include <QWidget>
-
 #include <cstdint>
 #include <string>
 #include <string_view>

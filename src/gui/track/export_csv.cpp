@@ -1,7 +1,6 @@
 #include "gui/track/export_csv.hpp"
 
 #include <QFile>
-
 #include <filesystem>
 
 #include "core/common/file_io.hpp"
