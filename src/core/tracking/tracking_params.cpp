@@ -1,0 +1,40 @@
+#include "core/tracking/tracking_params.hpp"
+
+#include "core/track/coordinate_template.hpp"
+
+namespace velt {
+
+Status check_blur(int64_t blur) {
+    if (blur < 1 || blur > max_blur) {
+        return Error{"The blur radius must be a whole number from 1 to " + std::to_string(max_blur) +
+                     "; " + std::to_string(blur) + " cannot be used."};
+    }
+    return {};
+}
+
+Status check_buffer(int64_t buffer) {
+    if (buffer < 1) {
+        return Error{"The buffer size must be a whole number of at least 1; " +
+                     std::to_string(buffer) + " cannot be used."};
+    }
+    return {};
+}
+
+Status check_template(std::string_view coord_template) {
+    const TemplateReader reader(coord_template);
+    if (!reader.ok()) {
+        return Error{"The coordinate format \"" + std::string(coord_template) +
+                     "\" cannot be read back (" + reader.error() + ")."};
+    }
+    return {};
+}
+
+Status check_params(const TrackerParams& params, bool differential) {
+    if (auto blur = check_blur(params.blur); !blur) return blur;
+    if (differential) {
+        if (auto buffer = check_buffer(params.buffer); !buffer) return buffer;
+    }
+    return check_template(params.coord_template);
+}
+
+}  // namespace velt

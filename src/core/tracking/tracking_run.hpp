@@ -1,0 +1,105 @@
+#pragma once
+// Single-animal tracking runs: the absolute tracker (every frame against the
+// video's background) and the differential tracker (every frame against the
+// frame `buffer` - 1 frames earlier). A run takes everything it needs once,
+// at its start, reads the video once from its first frame to its last, and
+// writes the video's data file at the end; a cancelled or failed run writes
+// nothing. The same run serves the GUI, which shows its progress and
+// pictures, and the batch command, which does not.
+//
+// Per frame: grey, box blur, difference with the reference, the strongest
+// difference is the position and its size the score. With M the largest
+// score so far (this frame's included), a frame is valid when its score
+// exceeds fraction * M; an invalid frame repeats the last valid position
+// ((0, 0) before the first) with Delta 0.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include <opencv2/core.hpp>
+
+#include "core/common/result.hpp"
+#include "core/track/header_fields.hpp"
+#include "core/tracking/frame_source.hpp"
+#include "core/tracking/tracking_params.hpp"
+
+namespace velt {
+
+struct RunInput {
+    std::string video_path;  // the video tracked and whose data file is written
+    TrackerParams params;
+    // The calibration (coefficient, units) that the new header carries; the
+    // run sets frame_count, duration and coord_format itself.
+    HeaderFields header;
+    cv::Mat mask;     // arena mask: 0/1 grey picture of the frame's size, or empty
+    cv::Mat pointer;  // BGRA marker drawn on valid frames' pictures; empty: none
+};
+
+// How a run talks to whoever started it. Every member may be left empty.
+// The functions are called on the thread that runs the tracker.
+struct RunCallbacks {
+    // Polled once per frame, before the frame is read; true stops the run.
+    const std::atomic<bool>* cancel = nullptr;
+    // Before scoring each frame: frames processed so far and the frame count
+    // the video reports.
+    std::function<void(int64_t processed, int64_t frame_count)> progress;
+    // Whether a picture of the current frame is wanted; asked before one is
+    // made, so a display that is behind costs the tracker nothing.
+    std::function<bool()> wants_picture;
+    // The difference picture of frame `index` (0-based): grey, or BGRA with
+    // the marker at the position when the frame is valid. The callee owns it.
+    std::function<void(int64_t index, cv::Mat picture)> picture;
+    // Diagnostic lines ("Device closed: ...", "Done!").
+    std::function<void(const std::string& line)> diagnostic;
+};
+
+enum class RunOutcome { finished, cancelled, failed };
+
+struct RunResult {
+    RunOutcome outcome = RunOutcome::failed;
+    // The video was opened: header.frame_count and header.duration are its own.
+    bool opened = false;
+    // The header values of the run: the input's calibration with the
+    // template, frame count and duration set.
+    HeaderFields header;
+    std::string data_path;   // the data file of the tracked video
+    std::string data_text;   // finished: the text written to data_path
+    Status write_status;     // finished: how writing data_path went
+    std::string error;       // failed: why
+    int64_t frames = 0;      // coordinate lines made (finished only)
+
+    // Finished and written.
+    bool ok() const { return outcome == RunOutcome::finished && write_status.ok(); }
+    // Why the run did not end with a written data file; empty when it did.
+    std::string failure() const;
+};
+
+// The background of the video as the absolute tracker needs it (grey,
+// unblurred); called once, after the video has been opened.
+using BackgroundSource = std::function<Result<cv::Mat>()>;
+
+// What the run needs to know of an opened video.
+struct VideoTiming {
+    int64_t frame_count = 0;  // as the video reports it, never negative
+    double duration = 0.0;    // seconds: frame_count / frame rate; 0 without a usable rate
+};
+VideoTiming video_timing(const cv::VideoCapture& capture);
+
+// The absolute tracker on the video at input.video_path.
+RunResult process2(const RunInput& input, const BackgroundSource& background,
+                   const RunCallbacks& callbacks);
+
+// The differential tracker on the video at input.video_path, keeping
+// input.params.buffer prepared frames.
+RunResult process_diff(const RunInput& input, const RunCallbacks& callbacks);
+
+// The two trackers on frames from `source`, for a video already opened and
+// measured; they write the data file of input.video_path like the above.
+RunResult track_absolute(FrameSource& source, const VideoTiming& timing, const cv::Mat& background,
+                         const RunInput& input, const RunCallbacks& callbacks);
+RunResult track_differential(FrameSource& source, const VideoTiming& timing,
+                             const RunInput& input, const RunCallbacks& callbacks);
+
+}  // namespace velt
