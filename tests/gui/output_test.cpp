@@ -76,17 +76,13 @@ private slots:
         QCOMPARE(errors, QStringList({"disk full"}));
     }
 
-    void guard_reports_failures_and_recovers() {
-        int recovered = 0;
-        set_guard_recovery([&] { ++recovered; });
+    void guard_reports_failures() {
         guard_action([] { std::vector<int> none; (void)none.at(3); }, GuardedBy::Button)();
         guard_action([] { throw std::runtime_error("bad value"); }, GuardedBy::Menu)();
         guard_action([] {}, GuardedBy::Menu)();
-        set_guard_recovery({});
         QCOMPARE(errors.size(), 2);
         QVERIFY(errors[0].contains("range"));
         QCOMPARE(errors[1], QString("bad value"));
-        QCOMPARE(recovered, 2);
     }
 
     void save_image_appends_png_case_sensitively_data() {

@@ -20,6 +20,7 @@
 #include "gui/app/output.hpp"
 #include "gui/app/save_image.hpp"
 #include "gui/app/state.hpp"
+#include "gui/app/video_selection.hpp"
 
 namespace velt::gui {
 
@@ -44,9 +45,7 @@ QWidget* make_selector(QWidget* parent) {
     select->setPlaceholderText("(Select one)");
     select->addItem("1");
     select->setCurrentIndex(-1);
-    QObject::connect(select, &QComboBox::currentTextChanged, select, [](const QString& option) {
-        state().animal_id = option.toInt();
-    });
+    QObject::connect(select, &QComboBox::currentTextChanged, select, &on_animal_changed);
     st.animal_select = select;
 
     auto* layout = new QHBoxLayout(container);
@@ -67,6 +66,7 @@ QWidget* make_slider_row(QWidget* parent) {
     slider->setRange(0, 0);
     slider->setValue(0);
     st.sliders["main_slider"] = slider;
+    QObject::connect(slider, &QSlider::valueChanged, slider, &on_slider_changed);
 
     auto* length = new QLineEdit("200", row);
     length->setObjectName("entry_length");
@@ -89,7 +89,7 @@ QWidget* make_control_column(QWidget* parent) {
     column->setObjectName("button_container");
     auto* layout = new QVBoxLayout(column);
     layout->addWidget(make_button("Save", "save", [] {}, column));
-    layout->addWidget(make_button("Load", "load", [] {}, column));
+    layout->addWidget(make_button("Load", "load", [] { show_coords_gradually_mul(); }, column));
     layout->addWidget(make_button("Save Image", "save_image", [] { on_save_image(); }, column));
     layout->addWidget(make_selector(column));
     layout->addWidget(make_slider_row(column));
@@ -125,6 +125,7 @@ QWidget* build_main_window() {
     track_view->setObjectName("text");
     track_view->setLineWrapMode(QPlainTextEdit::NoWrap);
     st.entries["text"] = track_view;
+    QObject::connect(track_view, &QPlainTextEdit::textChanged, track_view, &update_gui_file);
 
     auto* right = new QSplitter(Qt::Vertical);
     right->addWidget(make_control_column(right));

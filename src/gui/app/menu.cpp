@@ -9,7 +9,10 @@
 #include "gui/app/info_windows.hpp"
 #include "gui/app/language.hpp"
 #include "gui/app/output.hpp"
+#include "gui/app/recent_menu.hpp"
 #include "gui/app/state.hpp"
+#include "gui/app/video_selection.hpp"
+#include "gui/track/export_csv.hpp"
 
 namespace velt::gui {
 
@@ -34,6 +37,7 @@ QMenu* add_menu(QMenuBar* bar, const QString& text, Label label) {
 QMenu* recent_submenu(QWidget* parent) {
     auto* submenu = new QMenu("Recent", parent);
     submenu->setObjectName("Recent");
+    for (QAction* entry : get_recent(submenu)) submenu->addAction(entry);
     return submenu;
 }
 
@@ -45,7 +49,7 @@ QMenuBar* load_menu() {
     state().main_menu = bar;
 
     QMenu* file = add_menu(bar, "File", Label::Translated);
-    add_item(file, "Select", Label::Translated);
+    add_item(file, "Select", Label::Translated, [] { on_select(); });
     QAction* recent = add_item(file, "Recent", Label::Translated);
     recent->setMenu(recent_submenu(file));
     add_item(file, "Process", Label::Translated);
@@ -81,7 +85,7 @@ QMenuBar* load_menu() {
 
     QMenu* pairwise = add_menu(bar, "Pairwise", Label::AsWritten);
     add_item(pairwise, "Distance", Label::AsWritten);
-    add_item(pairwise, "Select", Label::AsWritten);
+    add_item(pairwise, "Select", Label::AsWritten, [] { on_pairwise_select(); });
     add_item(pairwise, "Process", Label::AsWritten);
     add_item(pairwise, "Mask", Label::AsWritten);
     add_item(pairwise, "Image", Label::AsWritten);
@@ -89,7 +93,7 @@ QMenuBar* load_menu() {
     add_item(pairwise, "Multi-Distance", Label::AsWritten);
 
     QMenu* exporting = add_menu(bar, "Export", Label::AsWritten);
-    add_item(exporting, "As CSV", Label::AsWritten);
+    add_item(exporting, "As CSV", Label::AsWritten, [] { on_export_csv(); });
 
     QMenu* help = add_menu(bar, "Help", Label::Translated);
     add_item(help, "Documentation", Label::Translated, [] { on_docs(); });

@@ -9,18 +9,10 @@
 #include "gui/app/dialogs.hpp"
 #include "gui/app/language.hpp"
 #include "gui/app/state.hpp"
+#include "gui/app/video_selection.hpp"
 #include "gui/app/window_icon.hpp"
 
 namespace velt::gui {
-
-namespace {
-
-std::function<void()>& guard_recovery() {
-    static std::function<void()> recovery;
-    return recovery;
-}
-
-}  // namespace
 
 QPlainTextEdit* general_out(const QString& text, const QString& title) {
     const QString shown = localize_numbers(text);
@@ -65,12 +57,8 @@ std::function<void()> guard_action(std::function<void()> action, GuardedBy by) {
         if (by == GuardedBy::Button) {
             std::cerr << "Gui.Path: \"" << state().video_path << "\"\n";
         }
-        if (guard_recovery()) guard_recovery()();
+        recover_current_video();
     };
-}
-
-void set_guard_recovery(std::function<void()> recovery) {
-    guard_recovery() = std::move(recovery);
 }
 
 }  // namespace velt::gui

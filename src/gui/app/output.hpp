@@ -23,8 +23,4 @@ enum class GuardedBy { Button, Menu };
 // window and the current video is shown again as right after its selection.
 std::function<void()> guard_action(std::function<void()> action, GuardedBy by);
 
-// What a guarded failure does after reporting it: reopen the current video.
-// Installed by the video selection; until then a failure only reports.
-void set_guard_recovery(std::function<void()> recovery);
-
 }  // namespace velt::gui

@@ -1,6 +1,7 @@
 #include "gui/app/startup.hpp"
 
 #include <QApplication>
+#include <QMessageBox>
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -13,6 +14,7 @@
 #include "gui/app/main_window.hpp"
 #include "gui/app/resources.hpp"
 #include "gui/app/state.hpp"
+#include "gui/vid/pointer.hpp"
 
 extern char** environ;
 
@@ -46,6 +48,15 @@ int run_program(int argc, char** argv) {
     QApplication::setApplicationName("velt.dozi.dozi");
     QApplication::setDesktopFileName("velt.dozi.dozi");
     state().application = &app;
+
+    auto pointer = load_pointer_image();
+    if (!pointer.ok()) {
+        QMessageBox::critical(nullptr, "VELT",
+                              "The position marker cannot be decoded: " +
+                                  QString::fromStdString(pointer.error()));
+        return 1;
+    }
+    state().pointer_image = *pointer;
 
     QWidget* main_window = build_main_window();
     load_main_icon(main_window);

@@ -22,6 +22,7 @@
 
 #include <opencv2/core.hpp>
 
+#include "core/app/track_view.hpp"
 #include "core/track/header_fields.hpp"
 
 namespace velt::gui {
@@ -54,6 +55,10 @@ struct AppState {
     std::optional<cv::Mat> mask_image;
     cv::Mat pointer_image;  // the 56 x 40 BGRA position marker
     std::atomic<bool> stop_flag{false};
+
+    // The lines of the data text that the track view stands for; none right
+    // after a video is opened, until the next refresh fills the view.
+    std::optional<CoveredRange> covered_range;
 };
 
 // The one instance for the whole run.

@@ -1,0 +1,280 @@
+#include "gui/app/video_selection.hpp"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QSlider>
+
+#include <filesystem>
+#include <iostream>
+
+#include "core/app/redirect.hpp"
+#include "core/app/track_view.hpp"
+#include "core/common/file_io.hpp"
+#include "core/track/coordinate_reader.hpp"
+#include "core/track/data_file.hpp"
+#include "gui/app/dialogs.hpp"
+#include "gui/app/image_canvas.hpp"
+#include "gui/app/menu.hpp"
+#include "gui/app/output.hpp"
+#include "gui/app/recent_menu.hpp"
+#include "gui/app/state.hpp"
+#include "gui/vid/background.hpp"
+
+namespace velt::gui {
+
+namespace {
+
+QPlainTextEdit* track_view() {
+    return qobject_cast<QPlainTextEdit*>(state().entries.value("text").data());
+}
+
+QSlider* slider() { return state().sliders.value("main_slider"); }
+
+std::string data_file_text(const std::string& video) {
+    if (video.empty()) return {};
+    auto text = read_file(fname_to_data(video));
+    return text.ok() ? std::move(text.value()) : std::string();
+}
+
+// Sets the slider's maximum without moving it through its change handler.
+void set_slider_maximum(long long maximum) {
+    if (QSlider* s = slider()) {
+        const QSignalBlocker quiet(s);
+        s->setMaximum(static_cast<int>(maximum));
+    }
+}
+
+// The file the user meant: a chosen data file stands for the video beside it.
+Result<std::string> resolve_choice(const std::string& chosen) {
+    if (!is_data_path(chosen)) return chosen;
+    auto video = video_for_data(chosen);
+    if (!video.ok()) return video;
+    show_info(state().windows.value("main"), "File Selection Info",
+              "Next time select target video file, not its data.");
+    return video;
+}
+
+// The first frame of a video about to become current; a file that is no
+// readable video is reported and the current video stays as it was.
+Result<QImage> first_frame_of(const std::string& path) {
+    auto frame = get_first_frame(path);
+    if (!frame.ok()) return frame;
+    if (frame->isNull()) return Error{"No frame of " + path + " can be read."};
+    return frame;
+}
+
+void show_frame(const QImage& frame) {
+    if (ImageCanvas* display = state().canvas_images.value("display")) {
+        display->set_image(frame);
+        display->show();
+    }
+}
+
+// The Animal ID options "1" to the file's "Animals" value (1 without one;
+// none when the value is not a whole number).
+QStringList animal_options(const std::string& data_text) {
+    const std::string value = get_variable(data_text, "Animals");
+    int count = 1;
+    if (!value.empty()) {
+        bool whole = false;
+        count = QString::fromStdString(value).toInt(&whole);
+        if (!whole) return {};
+    }
+    QStringList options;
+    for (int i = 1; i <= count; ++i) options << QString::number(i);
+    return options;
+}
+
+void set_animal_options(const QStringList& options, bool select_first) {
+    QComboBox* select = state().animal_select;
+    if (!select) return;
+    if (select_first) {
+        {
+            const QSignalBlocker quiet(select);
+            select->clear();
+            select->addItems(options);
+            select->setCurrentIndex(-1);
+        }
+        select->setCurrentIndex(options.isEmpty() ? -1 : 0);
+        return;
+    }
+    const QSignalBlocker quiet(select);
+    const QString current = select->currentText();
+    select->clear();
+    select->addItems(options);
+    select->setCurrentIndex(select->findText(current));
+}
+
+QString dialog_start_folder() {
+    const std::string& current = state().video_path;
+    if (current.empty()) return {};
+    const QString folder = QFileInfo(QString::fromStdString(current)).absolutePath();
+    QDir dir(folder);
+    if (!dir.exists() || !dir.isReadable()) {
+        handle_error(folder + ": the folder cannot be listed");
+        return {};
+    }
+    return folder;
+}
+
+QString ask_video(const QString& caption) {
+    return ask_open_file(state().windows.value("main"), caption, dialog_start_folder());
+}
+
+// The steps every selection shares: redirect, check, make current.
+bool make_current(const QString& chosen, QImage& first_frame) {
+    auto video = resolve_choice(chosen.toStdString());
+    if (!video.ok()) {
+        handle_error(video.error());
+        return false;
+    }
+    auto frame = first_frame_of(*video);
+    if (!frame.ok()) {
+        handle_error(frame.error());
+        return false;
+    }
+    auto& st = state();
+    st.mask_image.reset();
+    st.video_path = *video;
+    first_frame = std::move(frame.value());
+    return true;
+}
+
+void reopen_with_frame(const QImage& first_frame, bool with_recent, bool refresh_animals) {
+    auto& st = state();
+    if (with_recent) {
+        update_recent();
+        rebuild_recent_menu();
+    }
+    bg_cache().invalidate();
+    show_frame(first_frame);
+    if (QWidget* main = st.windows.value("main")) {
+        main->setWindowTitle(QString("VELT [%1]").arg(QString::fromStdString(st.video_path)));
+    }
+    st.data_text = data_file_text(st.video_path);
+    if (QPlainTextEdit* view = track_view()) {
+        const QSignalBlocker quiet(view);
+        view->clear();
+    }
+    st.covered_range.reset();
+    if (QLabel* header = st.labels.value("vars")) header->clear();
+
+    auto background = get_bg();
+    if (!background.ok()) handle_error(background.error());
+
+    if (QLabel* header = st.labels.value("vars")) {
+        header->setText(QString::fromStdString(header_text(st.data_text)));
+    }
+    if (refresh_animals) set_animal_options(animal_options(st.data_text), false);
+    show_coords_gradually_mul();
+}
+
+}  // namespace
+
+void on_select() {
+    const QString chosen = ask_video("Select");
+    if (chosen.isEmpty()) return;
+    QImage first_frame;
+    if (!make_current(chosen, first_frame)) return;
+    if (std::filesystem::exists(fname_to_data(state().video_path))) state().data_flag = true;
+    reopen_with_frame(first_frame, true, false);
+}
+
+void on_select_arg(const QString& path) {
+    if (path.isEmpty()) return;
+    QImage first_frame;
+    if (!make_current(path, first_frame)) return;
+    state().data_flag = true;
+    reopen_with_frame(first_frame, false, true);
+}
+
+void on_pairwise_select() {
+    const QString chosen = ask_video("Select");
+    if (chosen.isEmpty()) return;
+    QImage first_frame;
+    if (!make_current(chosen, first_frame)) return;
+    auto& st = state();
+    st.data_text = data_file_text(st.video_path);
+    set_animal_options(animal_options(st.data_text), true);
+    bg_cache().invalidate();
+    show_frame(first_frame);
+    auto background = get_bg_mul(st.video_path);
+    if (!background.ok()) handle_error(background.error());
+}
+
+void reopen_video(bool with_recent) {
+    auto frame = first_frame_of(state().video_path);
+    if (!frame.ok()) {
+        handle_error(frame.error());
+        return;
+    }
+    reopen_with_frame(*frame, with_recent, false);
+}
+
+void recover_current_video() {
+    auto& st = state();
+    if (st.video_path.empty()) return;
+    if (is_data_path(st.video_path)) {
+        auto video = resolve_choice(st.video_path);
+        if (!video.ok()) {
+            handle_error(video.error());
+            return;
+        }
+        st.video_path = *video;
+    }
+    reopen_video(true);
+}
+
+void show_coords_gradually_mul() {
+    auto& st = state();
+    if (!st.data_flag || st.video_path.empty() ||
+        !std::filesystem::exists(fname_to_data(st.video_path))) {
+        st.data_flag = false;
+        return;
+    }
+    const long long position = slider() ? slider()->value() : 0;
+    auto* length_field = qobject_cast<QLineEdit*>(st.entries.value("entry_length").data());
+    const size_t length = window_length(length_field ? length_field->text().toStdString() : "");
+
+    const ViewWindow window = view_window(st.data_text, st.animal_id, position, length);
+    set_slider_maximum(static_cast<long long>(window.block_size) - 1);
+    if (window.block_size == 0) return;
+
+    st.covered_range = window.range;
+    if (QPlainTextEdit* view = track_view()) {
+        const QString text = QString::fromStdString(window.text);
+        if (view->toPlainText() != text) view->setPlainText(text);
+    }
+}
+
+void show_coords_gradually() { show_coords_gradually_mul(); }
+
+void update_gui_file() {
+    auto& st = state();
+    QPlainTextEdit* view = track_view();
+    if (!st.covered_range || !view) return;
+    auto written = write_back(st.data_text, *st.covered_range, view->toPlainText().toStdString());
+    if (!written) return;
+    set_slider_maximum(static_cast<long long>(written->old_block_size) - 1);
+    st.covered_range = written->range;
+    st.data_text = std::move(written->text);
+}
+
+void on_animal_changed(const QString& option) {
+    auto& st = state();
+    st.animal_id = option.toInt();
+    st.data_text = data_file_text(st.video_path);
+    if (st.video_path.empty()) return;
+    const Track track = get_coordinates(st.data_text, st.animal_id);
+    set_slider_maximum(static_cast<long long>(track.size()) - 1);
+    if (QSlider* s = slider()) s->setValue(0);
+}
+
+void on_slider_changed(int) { show_coords_gradually_mul(); }
+
+}  // namespace velt::gui
