@@ -25,25 +25,32 @@ int frame_count_of(const cv::VideoCapture& capture) {
     return static_cast<int>(count);
 }
 
-// The byte of the sample nearest to the truncated mean. The quarters s/4 are
-// exact in double precision and so is their sum, hence the truncated mean is
-// exactly (s0 + s1 + s2 + s3) >> 2 and the pass can stay in integers.
-inline std::uint8_t nearest_to_mean(std::uint8_t s0, std::uint8_t s1, std::uint8_t s2,
-                                    std::uint8_t s3) {
-    const int m = (int{s0} + s1 + s2 + s3) >> 2;
-    std::uint8_t best = s0;
-    int best_distance = std::abs(s0 - m);
-    // Strictly smaller only: on a tie the earlier sample keeps its place.
-    if (int d = std::abs(s1 - m); d < best_distance) {
-        best = s1;
-        best_distance = d;
+inline std::uint8_t distance(std::uint8_t a, std::uint8_t b) {
+    return static_cast<std::uint8_t>(a > b ? a - b : b - a);
+}
+
+// For every byte k, the byte of the sample nearest to the truncated mean of
+// the four. The quarters s/4 are exact in double precision and so is their
+// sum, hence the truncated mean is exactly (s0 + s1 + s2 + s3) >> 2, which
+// never exceeds 255: the pass stays in bytes. Written with selects rather
+// than branches so the compiler turns it into vector code.
+void combine_bytes(const std::uint8_t* __restrict s0, const std::uint8_t* __restrict s1,
+                   const std::uint8_t* __restrict s2, const std::uint8_t* __restrict s3,
+                   std::uint8_t* __restrict out, size_t length) {
+    for (size_t k = 0; k < length; ++k) {
+        const auto m = static_cast<std::uint8_t>((std::uint16_t{s0[k]} + s1[k] + s2[k] + s3[k]) >> 2);
+        std::uint8_t best = s0[k];
+        std::uint8_t best_distance = distance(s0[k], m);
+        // Strictly smaller only: on a tie the earlier sample keeps its place.
+        std::uint8_t d = distance(s1[k], m);
+        best = d < best_distance ? s1[k] : best;
+        best_distance = d < best_distance ? d : best_distance;
+        d = distance(s2[k], m);
+        best = d < best_distance ? s2[k] : best;
+        best_distance = d < best_distance ? d : best_distance;
+        d = distance(s3[k], m);
+        out[k] = d < best_distance ? s3[k] : best;
     }
-    if (int d = std::abs(s2 - m); d < best_distance) {
-        best = s2;
-        best_distance = d;
-    }
-    if (std::abs(s3 - m) < best_distance) best = s3;
-    return best;
 }
 
 Result<cv::Mat> to_grey(const cv::Mat& combined) {
@@ -105,13 +112,9 @@ Result<cv::Mat> combine_samples(const SamplePictures& samples) {
         dense[j] = samples[j].isContinuous() ? samples[j] : samples[j].clone();
 
     cv::Mat combined(first.size(), first.type());
-    const size_t length = combined.total() * combined.elemSize();
-    const std::uint8_t* s0 = dense[0].ptr<std::uint8_t>();
-    const std::uint8_t* s1 = dense[1].ptr<std::uint8_t>();
-    const std::uint8_t* s2 = dense[2].ptr<std::uint8_t>();
-    const std::uint8_t* s3 = dense[3].ptr<std::uint8_t>();
-    std::uint8_t* out = combined.ptr<std::uint8_t>();
-    for (size_t k = 0; k < length; ++k) out[k] = nearest_to_mean(s0[k], s1[k], s2[k], s3[k]);
+    combine_bytes(dense[0].ptr<std::uint8_t>(), dense[1].ptr<std::uint8_t>(),
+                  dense[2].ptr<std::uint8_t>(), dense[3].ptr<std::uint8_t>(),
+                  combined.ptr<std::uint8_t>(), combined.total() * combined.elemSize());
     return combined;
 }
 
