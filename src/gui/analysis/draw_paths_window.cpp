@@ -1,0 +1,101 @@
+#include "gui/analysis/draw_paths_window.hpp"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <string>
+
+#include "core/analysis/graph_lines.hpp"
+#include "core/track/number_text.hpp"
+#include "gui/analysis/display.hpp"
+#include "gui/analysis/header_numbers.hpp"
+#include "gui/app/dialogs.hpp"
+#include "gui/app/output.hpp"
+#include "gui/app/window_icon.hpp"
+#include "gui/track/data_access.hpp"
+#include "gui/vid/background.hpp"
+#include "gui/vid/image_convert.hpp"
+#include "gui/widgets/clickable_image.hpp"
+
+namespace velt::gui {
+
+namespace {
+
+std::string entry_text(const QLineEdit* entry) { return entry->text().trimmed().toStdString(); }
+
+void show_paths(QWidget* window, ClickableImage* picture, const QLineEdit* radius_entry,
+                const QLineEdit* coefficient_entry) {
+    const Track coords = get_coordinates(false);
+    const double radius = static_cast<double>(parse_integer(entry_text(radius_entry)).value_or(0));
+    const double coefficient = real_or_zero(entry_text(coefficient_entry));
+
+    // A fresh copy, so that the marking crosses stay out of the result.
+    cv::Mat canvas = picture->mat().clone();
+    auto result = GraphLines(canvas, coords, picture->x0(), picture->y0(), radius, coefficient,
+                             picture->x1(), picture->y1());
+    if (!result) {
+        show_error(window, QString::fromStdString(result.error()));
+        return;
+    }
+    picture->show_picture(result->matrix);
+    handle_error(show_in_display(result->matrix).error());
+    if (result->lengths.empty()) return;
+
+    const std::string units = QString::fromStdString(get_variable("Units")).trimmed().toStdString();
+    const double calibration = header_real("Coefficient").value_or(0.0);
+    general_out(QString::fromStdString(path_data_text(result->lengths, units, calibration)),
+                path_data_title);
+}
+
+}  // namespace
+
+QWidget* ShowImageWindow(const QImage& image) {
+    auto* window = new QWidget;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setObjectName("draw_paths");
+    window->setWindowTitle("Connect Two Areas via Animal Paths");
+    set_builtin_icon(window);
+
+    auto* picture = new ClickableImage(image, window);
+    picture->setObjectName("clickable_image");
+
+    auto* radius = new QLineEdit("50", window);
+    radius->setObjectName("radius");
+    radius->setPlaceholderText("Selected regions' radius");
+    auto* coefficient = new QLineEdit("5.0", window);
+    coefficient->setObjectName("coefficient");
+    coefficient->setPlaceholderText("Maximal curve coefficient");
+    auto* button = new QPushButton("Show Paths", window);
+    button->setObjectName("show_paths");
+    QObject::connect(button, &QPushButton::clicked, window,
+                     [=] { show_paths(window, picture, radius, coefficient); });
+
+    auto* controls = new QVBoxLayout;
+    controls->addWidget(radius);
+    controls->addWidget(coefficient);
+    controls->addWidget(button);
+    auto* layout = new QVBoxLayout(window);
+    layout->addWidget(picture, 1);
+    layout->addLayout(controls);
+
+    window->resize(800, 600);
+    window->show();
+    return window;
+}
+
+void on_draw_paths() {
+    if (!require_video("Draw Paths")) return;
+    auto background = get_bg();
+    if (!background) {
+        handle_error(background.error());
+        return;
+    }
+    auto image = mat_to_image(*background);
+    if (!image) {
+        handle_error(image.error());
+        return;
+    }
+    ShowImageWindow(*image);
+}
+
+}  // namespace velt::gui

@@ -1,0 +1,102 @@
+#include "gui/analysis/track_image_commands.hpp"
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "core/analysis/png_path.hpp"
+#include "core/analysis/track_image.hpp"
+#include "core/common/file_io.hpp"
+#include "core/track/coordinate_reader.hpp"
+#include "core/track/data_file.hpp"
+#include "gui/analysis/display.hpp"
+#include "gui/app/dialogs.hpp"
+#include "gui/app/output.hpp"
+#include "gui/app/state.hpp"
+#include "gui/track/data_access.hpp"
+#include "gui/vid/background.hpp"
+#include "gui/vid/image_convert.hpp"
+
+namespace velt::gui {
+
+namespace {
+
+// Shows a finished drawing; a failure on the way is reported instead.
+void show_drawing(const Result<cv::Mat>& drawing) {
+    if (!drawing) {
+        handle_error(drawing.error());
+        return;
+    }
+    handle_error(show_in_display(*drawing).error());
+}
+
+// The data of the current video: the data text, or its file while the text
+// is empty.
+Result<std::string> current_data() {
+    const AppState& st = state();
+    if (!st.data_text.empty()) return st.data_text;
+    return read_file(fname_to_data(st.video_path));
+}
+
+}  // namespace
+
+void on_draw(bool shown_part_only) {
+    if (!require_video("Image")) return;
+    auto background = get_bg();
+    if (!background) {
+        handle_error(background.error());
+        return;
+    }
+    show_drawing(draw_track(*background, get_coordinates(shown_part_only)));
+}
+
+Result<QImage> on_draw_coords(const velt::Track& coords) {
+    auto background = get_bg();
+    if (!background) return Error{background.error()};
+    auto drawing = draw_track(*background, coords);
+    if (!drawing) return Error{drawing.error()};
+    return mat_to_image(*drawing);
+}
+
+void on_draw_big(const QString& path) {
+    if (!require_video("Save Image")) return;
+    const std::string target = png_path(path.toStdString());
+    auto background = get_bg();
+    if (!background) {
+        handle_error(background.error());
+        return;
+    }
+    auto drawing = draw_track_big(*background, get_coordinates(false));
+    if (!drawing) {
+        handle_error(drawing.error());
+        return;
+    }
+    handle_error(show_in_display(*drawing).error());
+    handle_error(velt::write_png(target, *drawing).error());
+}
+
+void on_draw_mul() {
+    if (!require_video("Image")) return;
+    auto background = get_bg_mul(state().video_path);
+    if (!background) {
+        handle_error(background.error());
+        return;
+    }
+    auto data = current_data();
+    if (!data) {
+        handle_error(data.error());
+        return;
+    }
+    const std::vector<Track> tracks = read_all_blocks(*data);
+    for (const Track& track : tracks) std::cout << "len(coords)= " << track.size() << '\n';
+    show_drawing(draw_tracks(*background, tracks));
+}
+
+void on_save_track_image() {
+    if (!require_video("Save Image")) return;
+    const QString path = ask_save_file(state().windows.value("main"), "Save Image");
+    if (path.isEmpty()) return;
+    on_draw_big(path);
+}
+
+}  // namespace velt::gui

@@ -1,0 +1,359 @@
+// The track image as a person uses it: open a video with its data file, then
+// Analysis > Image, the frame slider, Analysis > Save Image and Pairwise >
+// Image, and look at the frame display and the saved file.
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSlider>
+#include <QtTest>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fixtures/temp_dir.hpp"
+#include "fixtures/video_fixture.hpp"
+#include "gui/analysis/track_image_commands.hpp"
+#include "gui/app/dialogs.hpp"
+#include "gui/app/image_canvas.hpp"
+#include "gui/app/language.hpp"
+#include "gui/app/main_window.hpp"
+#include "gui/app/state.hpp"
+#include "gui/app/video_selection.hpp"
+
+using namespace velt::gui;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Points = std::vector<cv::Point>;
+
+const char* const format_line = "Format: {frame_n}: {x} {y} {delta, f3}";
+
+std::string block(const Points& points) {
+    std::string text = "[\n";
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (i > 0) text += "\n";
+        text += std::to_string(i + 1) + ": " + std::to_string(points[i].x) + " " +
+                std::to_string(points[i].y) + " 0.000";
+    }
+    return text + "\n]";
+}
+
+std::string single_file(const Points& points) {
+    return "Duration: 1.000\nVersion: v2\n" + std::string(format_line) + "\n" + block(points);
+}
+
+std::string multi_file(const std::vector<Points>& tracks) {
+    std::string text = "Duration: 1.000\nVersion: v2-m\n" + std::string(format_line) +
+                       "\nAnimals: " + std::to_string(tracks.size());
+    for (const Points& points : tracks) text += "\n" + block(points);
+    return text;
+}
+
+// A walk that covers the picture, `count` points long, no two in a row equal.
+Points walk(int count, int x_step = 7, int y_step = 5) {
+    Points points;
+    for (int i = 0; i < count; ++i)
+        points.push_back({8 + (i * x_step) % 80, 6 + (i * y_step) % 60});
+    return points;
+}
+
+// Segment i of a track of n points: blue fading to red, x = i / n * 255.
+cv::Scalar ramp(size_t i, size_t n) {
+    const double x = static_cast<double>(i) / static_cast<double>(n) * 255.0;
+    return {std::trunc(255.0 - x), 0.0, std::trunc(x)};
+}
+
+void draw_expected(cv::Mat& picture, const Points& points, int scale, int thickness) {
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+        cv::line(picture, points[i] * scale, points[i + 1] * scale, ramp(i, points.size()),
+                 thickness);
+    }
+}
+
+cv::Mat grey_to_bgr(const cv::Mat& grey) {
+    cv::Mat bgr;
+    cv::cvtColor(grey, bgr, cv::COLOR_GRAY2BGR);
+    return bgr;
+}
+
+cv::Mat to_bgr(const QImage& image) {
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    const cv::Mat view(rgb.height(), rgb.width(), CV_8UC3, const_cast<uchar*>(rgb.constBits()),
+                       static_cast<size_t>(rgb.bytesPerLine()));
+    cv::Mat bgr;
+    cv::cvtColor(view, bgr, cv::COLOR_RGB2BGR);
+    return bgr;
+}
+
+bool same_picture(const cv::Mat& a, const cv::Mat& b) {
+    return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0;
+}
+
+cv::Vec3b pixel(const cv::Mat& picture, cv::Point at) { return picture.at<cv::Vec3b>(at); }
+
+QImage display_image() { return state().canvas_images["display"]->image(); }
+cv::Mat display() { return to_bgr(display_image()); }
+
+}  // namespace
+
+class TrackImageTest : public QObject {
+    Q_OBJECT
+
+private:
+    velt::testing::TempDir work;
+    QString start_folder = QDir::currentPath();
+    QStringList errors;
+    QStringList infos;
+    QString next_choice;
+    QString save_answer;
+    cv::Mat grey;  // the background of the opened video, as its estimate gives it
+
+    // Opens a 96 x 72 video of an empty arena (so the background estimate is
+    // that arena exactly) through File > Select with `data` beside it.
+    void open_video(const std::string& data, const std::string& name = "clip") {
+        velt::testing::VideoSpec spec;
+        spec.size = {96, 72};
+        spec.frame_count = 12;
+        const fs::path video = work / (name + ".mkv");
+        const velt::testing::TestVideo written = velt::testing::write_test_video(video, spec);
+        cv::cvtColor(written.background(), grey, cv::COLOR_BGR2GRAY);
+        std::ofstream(work / (name + ".data"), std::ios::binary) << data;
+        next_choice = QString::fromStdString(video.string());
+        on_select();
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
+    }
+
+    cv::Mat expected(const std::vector<Points>& tracks) const {
+        cv::Mat picture = grey_to_bgr(grey);
+        for (const Points& points : tracks) draw_expected(picture, points, 1, 1);
+        return picture;
+    }
+
+    // The saved drawing: four times enlarged, thickness 2, reduced again.
+    cv::Mat expected_big(const Points& points) const {
+        cv::Mat big;
+        cv::resize(grey, big, {}, 4, 4, cv::INTER_LINEAR);
+        big = grey_to_bgr(big);
+        draw_expected(big, points, 4, 2);
+        cv::Mat picture;
+        cv::resize(big, picture, {}, 0.25, 0.25, cv::INTER_LINEAR);
+        return picture;
+    }
+
+private slots:
+    void init() {
+        QDir::setCurrent(QString::fromStdString(work.path().string()));
+        auto& st = state();
+        st.video_path.clear();
+        st.data_text.clear();
+        st.data_flag = false;
+        st.animal_id = 1;
+        // Numbers in output windows keep their decimal point in English.
+        std::ofstream("settings.conf") << "language: English";
+        populate_lang_data();
+        build_main_window();
+        errors.clear();
+        infos.clear();
+        dialog_hooks().error = [this](QWidget*, const QString&, const QString& text) {
+            errors << text;
+        };
+        dialog_hooks().info = [this](QWidget*, const QString& title, const QString& text) {
+            infos << title + ": " + text;
+        };
+        dialog_hooks().open_file = [this](QWidget*, const QString&, const QString&,
+                                          const QString&) { return next_choice; };
+        dialog_hooks().save_file = [this](QWidget*, const QString&, const QString&,
+                                          const QString&) { return save_answer; };
+    }
+
+    void cleanup() {
+        for (const auto& entry : fs::directory_iterator(work.path())) {
+            if (entry.path().extension() == ".png") fs::remove(entry.path());
+        }
+        delete state().windows.value("main");
+        reset_dialog_hooks();
+        QDir::setCurrent(start_folder);
+    }
+
+    void image_draws_whole_track_over_background() {
+        const Points points{{10, 10}, {80, 10}, {80, 60}, {10, 60}};
+        open_video(single_file(points));
+        on_draw(false);
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
+        QVERIFY(!state().canvas_images["display"]->isHidden());
+
+        const cv::Mat shown = display();
+        QVERIFY(same_picture(shown, expected({points})));
+        // Segments 0, 1 and 2 of 4 points: x = 0, 63.75 and 127.5; the
+        // first is pure blue, the last stops short of pure red.
+        QCOMPARE(pixel(shown, {45, 10}), cv::Vec3b(255, 0, 0));
+        QCOMPARE(pixel(shown, {80, 35}), cv::Vec3b(191, 0, 63));
+        QCOMPARE(pixel(shown, {45, 60}), cv::Vec3b(127, 0, 127));
+        // Off the path the background shows through.
+        QCOMPARE(pixel(shown, {50, 25}),
+                 cv::Vec3b(grey.at<uchar>(25, 50), grey.at<uchar>(25, 50), grey.at<uchar>(25, 50)));
+    }
+
+    void short_tracks_draw_plain_background_data() {
+        QTest::addColumn<int>("count");
+        QTest::newRow("no coordinates") << 0;
+        QTest::newRow("one coordinate") << 1;
+    }
+
+    void short_tracks_draw_plain_background() {
+        QFETCH(int, count);
+        open_video(single_file(walk(count)));
+        on_draw(false);
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
+        QVERIFY(same_picture(display(), grey_to_bgr(grey)));
+    }
+
+    void slider_draws_what_track_view_shows() {
+        const Points points = walk(150);
+        open_video(single_file(points));
+        qobject_cast<QLineEdit*>(state().entries["entry_length"].data())->setText("20");
+        state().sliders["main_slider"]->setValue(50);
+        on_draw(true);
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
+
+        const auto* view = qobject_cast<QPlainTextEdit*>(state().entries["text"].data());
+        QCOMPARE(view->toPlainText().split('\n').first(), QString("51: 38 16 0.000"));
+        // Only the 20 shown points, with a ramp over 20: the colours differ
+        // from the same segments drawn as part of the whole track.
+        const Points shown_points(points.begin() + 50, points.begin() + 70);
+        QVERIFY(same_picture(display(), expected({shown_points})));
+        QVERIFY(!same_picture(display(), expected({points})));
+    }
+
+    void image_of_multi_animal_file_draws_chosen_animal() {
+        const std::vector<Points> tracks{walk(10, 7, 3), walk(12, 3, 7), walk(8, 9, 5)};
+        open_video(multi_file(tracks));
+        state().animal_id = 2;
+        on_draw(false);
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
+        QVERIFY(same_picture(display(), expected({tracks[1]})));
+    }
+
+    void pairwise_image_draws_every_animal() {
+        const std::vector<Points> tracks{{{10, 10}, {50, 10}, {50, 30}},
+                                         {{10, 60}, {80, 60}},
+                                         {{85, 5}, {85, 65}, {60, 65}, {60, 20}}};
+        open_video(multi_file(tracks));
+
+        std::ostringstream captured;
+        std::streambuf* previous = std::cout.rdbuf(captured.rdbuf());
+        on_draw_mul();
+        std::cout.rdbuf(previous);
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
+
+        QCOMPARE(QString::fromStdString(captured.str()),
+                 QString("len(coords)= 3\nlen(coords)= 2\nlen(coords)= 4\n"));
+        const cv::Mat shown = display();
+        QVERIFY(same_picture(shown, expected(tracks)));
+        // Each animal starts its own ramp in pure blue, the third one too.
+        QCOMPARE(pixel(shown, {30, 10}), cv::Vec3b(255, 0, 0));
+        QCOMPARE(pixel(shown, {40, 60}), cv::Vec3b(255, 0, 0));
+        QCOMPARE(pixel(shown, {85, 30}), cv::Vec3b(255, 0, 0));
+    }
+
+    void preview_drawing_leaves_display_alone() {
+        open_video(single_file(walk(6)));
+        const cv::Mat before = display();
+        const Points other{{5, 5}, {90, 66}, {5, 66}};
+        std::vector<velt::Coordinate> coords;
+        for (size_t i = 0; i < other.size(); ++i) {
+            velt::Coordinate c;
+            c.X = other[i].x;
+            c.Y = other[i].y;
+            c.Frame_N = static_cast<int64_t>(i + 1);
+            coords.push_back(c);
+        }
+        auto image = on_draw_coords(coords);
+        QVERIFY2(image.ok(), image.error().c_str());
+        QVERIFY(same_picture(to_bgr(*image), expected({other})));
+        QVERIFY(same_picture(display(), before));
+    }
+
+    void save_image_writes_png_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("no extension") << "track"
+                                      << "track.png";
+        QTest::newRow("png") << "track.png"
+                             << "track.png";
+        QTest::newRow("upper case") << "track.PNG"
+                                    << "track.PNG.png";
+        QTest::newRow("too short") << "png"
+                                   << "png.png";
+    }
+
+    void save_image_writes_png() {
+        QFETCH(QString, answer);
+        QFETCH(QString, written);
+        const Points points = walk(30);
+        open_video(single_file(points));
+        const fs::path target = work / written.toStdString();
+        fs::remove(target);
+
+        save_answer = QString::fromStdString((work / answer.toStdString()).string());
+        on_save_track_image();
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
+        QVERIFY(fs::exists(target));
+
+        const cv::Mat expected_picture = expected_big(points);
+        QVERIFY(same_picture(display(), expected_picture));
+        QVERIFY(same_picture(cv::imread(target.string(), cv::IMREAD_COLOR), expected_picture));
+        // The enlarged drawing is not the plain one.
+        QVERIFY(!same_picture(expected_picture, expected({points})));
+
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        QCOMPARE(static_cast<unsigned>(fs::status(target).permissions()),
+                 static_cast<unsigned>(0666 & ~mask));
+    }
+
+    void cancelled_save_dialog_changes_nothing() {
+        open_video(single_file(walk(30)));
+        const cv::Mat before = display();
+        save_answer.clear();
+        on_save_track_image();
+        QVERIFY(errors.isEmpty());
+        QVERIFY(same_picture(display(), before));
+        QCOMPARE(QDir(QString::fromStdString(work.path().string())).entryList({"*.png"}),
+                 QStringList());
+    }
+
+    void unwritable_image_is_reported_and_still_shown() {
+        const Points points = walk(30);
+        open_video(single_file(points));
+        on_draw_big(QString::fromStdString((work / "no such folder" / "track").string()));
+        QCOMPARE(errors.size(), 1);
+        QVERIFY(!fs::exists(work / "no such folder"));
+        QVERIFY(same_picture(display(), expected_big(points)));
+    }
+
+    void image_without_video_asks_for_one() {
+        save_answer = QString::fromStdString((work / "track").string());
+        on_draw(false);
+        on_draw_mul();
+        on_save_track_image();
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
+        QCOMPARE(infos.size(), 3);
+        for (const QString& info : infos)
+            QVERIFY2(info.contains("Select a video first"), qPrintable(info));
+        QVERIFY(!fs::exists(work / "track.png"));
+    }
+};
+
+QTEST_MAIN(TrackImageTest)
+#include "track_image_test.moc"
