@@ -1,0 +1,456 @@
+// The smoothing windows as a person uses them: open a video with its data
+// file, open a window, fill the form, look at the preview, press Ok, and read
+// the data file, the track view and the frame display.
+#include "gui/editing/smoothing_windows.hpp"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <opencv2/imgproc.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fixtures/temp_dir.hpp"
+#include "fixtures/video_fixture.hpp"
+#include "gui/app/dialogs.hpp"
+#include "gui/app/image_canvas.hpp"
+#include "gui/app/language.hpp"
+#include "gui/app/main_window.hpp"
+#include "gui/app/state.hpp"
+#include "gui/app/video_selection.hpp"
+
+using namespace velt::gui;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Points = std::vector<cv::Point>;
+
+const char* const format_line = "Format: {frame_n}: {x} {y} {delta, f3}";
+
+std::string lines(const Points& points) {
+    std::string text;
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (i > 0) text += "\n";
+        text += std::to_string(i + 1) + ": " + std::to_string(points[i].x) + " " +
+                std::to_string(points[i].y) + " 0.000";
+    }
+    return text;
+}
+
+std::string block(const Points& points) { return "[\n" + lines(points) + "\n]"; }
+
+Points repeat(cv::Point p, int times) { return Points(static_cast<size_t>(times), p); }
+
+Points join(Points a, const Points& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// Eight records jittering around (30, 30), then twelve around (50, 30); no
+// two records in a row are equal, every record lies within 3 pixels of its
+// group's first one.
+const Points jitter = {{30, 30}, {32, 31}, {29, 30}, {31, 29}, {30, 32}, {28, 30}, {31, 31},
+                       {30, 29}, {50, 30}, {51, 30}, {50, 31}, {49, 30}, {52, 29}, {50, 28},
+                       {51, 32}, {48, 30}, {50, 30}, {49, 31}, {51, 29}, {50, 32}};
+
+// A straight walk of 4 pixels per frame: x 0, 4, ... 44.
+Points walk_x(int y) {
+    Points points;
+    for (int x = 0; x <= 44; x += 4) points.push_back({x, y});
+    return points;
+}
+
+// The step smoothing of that walk with a step of 10 pixels.
+Points walk_smoothed_by_10(int y) {
+    Points points;
+    for (int x : {0, 0, 0, 12, 12, 12, 24, 24, 32, 32, 32, 44}) points.push_back({x, y});
+    return points;
+}
+
+cv::Scalar ramp(size_t i, size_t n) {
+    const double x = static_cast<double>(i) / static_cast<double>(n) * 255.0;
+    return {std::trunc(255.0 - x), 0.0, std::trunc(x)};
+}
+
+cv::Mat to_bgr(const QImage& image) {
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    const cv::Mat view(rgb.height(), rgb.width(), CV_8UC3, const_cast<uchar*>(rgb.constBits()),
+                       static_cast<size_t>(rgb.bytesPerLine()));
+    cv::Mat bgr;
+    cv::cvtColor(view, bgr, cv::COLOR_RGB2BGR);
+    return bgr;
+}
+
+bool same_picture(const cv::Mat& a, const cv::Mat& b) {
+    return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0;
+}
+
+std::string read_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+QList<QWidget*> visible_windows(const QString& title) {
+    QList<QWidget*> found;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->windowTitle() == title) found << w;
+    }
+    return found;
+}
+
+QWidget* window(const QString& name) { return state().windows.value(name); }
+
+template <class W>
+W* child(const QString& window_name, const QString& name) {
+    QWidget* w = window(window_name);
+    return w ? w->findChild<W*>(name) : nullptr;
+}
+
+void set_entry(const QString& window_name, const QString& name, const QString& text) {
+    child<QLineEdit>(window_name, name)->setText(text);
+}
+
+void press(const QString& window_name, const QString& button) {
+    QTest::mouseClick(child<QPushButton>(window_name, button), Qt::LeftButton);
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Points)
+
+class SmoothingWindowsTest : public QObject {
+    Q_OBJECT
+
+private:
+    velt::testing::TempDir work;
+    QString start_folder = QDir::currentPath();
+    QStringList errors;
+    QList<QWidget*> error_parents;
+    QStringList infos;
+    QString next_choice;
+    cv::Mat background;  // the arena as BGR, grey as its estimate gives it
+    fs::path data_path = work / "arena.data";
+
+    void write_video_and_data(const std::string& data) {
+        velt::testing::VideoSpec spec;
+        spec.size = {96, 72};
+        spec.frame_count = 12;
+        const fs::path video = work / "arena.mkv";
+        const auto written = velt::testing::write_test_video(video, spec);
+        cv::Mat grey;
+        cv::cvtColor(written.background(), grey, cv::COLOR_BGR2GRAY);
+        cv::cvtColor(grey, background, cv::COLOR_GRAY2BGR);
+        std::ofstream(data_path, std::ios::binary) << data;
+        next_choice = QString::fromStdString(video.string());
+    }
+
+    void open_video(const std::string& data) {
+        write_video_and_data(data);
+        on_select();
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
+    }
+
+    cv::Mat drawing(const Points& points) const {
+        cv::Mat picture = background.clone();
+        for (size_t i = 0; i + 1 < points.size(); ++i) {
+            cv::line(picture, points[i], points[i + 1], ramp(i, points.size()), 1);
+        }
+        return picture;
+    }
+
+    static cv::Mat preview(const QString& name) {
+        return to_bgr(state().canvas_images[name]->image());
+    }
+    static cv::Mat display() { return to_bgr(state().canvas_images["display"]->image()); }
+
+    static QString track_view() {
+        return qobject_cast<QPlainTextEdit*>(state().entries["text"].data())->toPlainText();
+    }
+
+private slots:
+    void init() {
+        QDir::setCurrent(QString::fromStdString(work.path().string()));
+        auto& st = state();
+        st.video_path.clear();
+        st.data_text.clear();
+        st.data_flag = false;
+        st.animal_id = 1;
+        // Numbers in output windows keep their decimal point in English.
+        std::ofstream("settings.conf") << "language: English";
+        populate_lang_data();
+        build_main_window();
+        errors.clear();
+        error_parents.clear();
+        infos.clear();
+        dialog_hooks().error = [this](QWidget* parent, const QString&, const QString& text) {
+            errors << text;
+            error_parents << parent;
+        };
+        dialog_hooks().info = [this](QWidget*, const QString& title, const QString& text) {
+            infos << title + ": " + text;
+        };
+        dialog_hooks().open_file = [this](QWidget*, const QString&, const QString&,
+                                          const QString&) { return next_choice; };
+    }
+
+    void cleanup() {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w != state().windows.value("main")) w->close();
+        }
+        delete state().windows.value("main");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        std::error_code ignored;
+        fs::remove_all(data_path, ignored);
+        reset_dialog_hooks();
+        QDir::setCurrent(start_folder);
+    }
+
+    void distance_window_has_its_form() {
+        open_video("Duration: 2.000\nVersion: v2\n" + std::string(format_line) + "\n" +
+                   block(jitter));
+        on_smoothen();
+        QWidget* w = window("smoothen");
+        QVERIFY(w && w->isVisible());
+        QCOMPARE(w->windowTitle(), QString("Smoothen Track"));
+        QCOMPARE(state().canvas_images["smoothen"]->fill(), ImageCanvas::Fill::Contain);
+        QVERIFY(same_picture(preview("smoothen"), background));
+        QCOMPARE(child<QLineEdit>("smoothen", "time")->text(), QString());
+        QCOMPARE(child<QLineEdit>("smoothen", "radius")->text(), QString());
+        QCOMPARE(child<QPushButton>("smoothen", "ok")->text(), QString("Ok"));
+        QCOMPARE(child<QPushButton>("smoothen", "update_preview")->text(),
+                 QString("Update Preview"));
+        QStringList labels;
+        for (const QLabel* label : w->findChildren<QLabel*>()) labels << label->text();
+        QVERIFY2(labels.contains("Time:") && labels.contains("Radius:"),
+                 qPrintable(labels.join(", ")));
+    }
+
+    void distance_smoothing_data() {
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<QString>("radius");
+        QTest::addColumn<Points>("smoothed");
+        // 0.5 s of a 2 s video of 20 records is 5 records: after 5 records
+        // within the radius the position rests at the first point, until
+        // the jump to the second group, where it rests again.
+        QTest::newRow("rest, move, rest") << "0.5"
+                                          << "5" << join(repeat({30, 30}, 8), repeat({50, 30}, 12));
+        // 2 s span every record: it never rests, so the frames before the
+        // first move take that move's position.
+        QTest::newRow("never rests") << "2.0"
+                                     << "5" << repeat({50, 30}, 20);
+        // 2.5 is no whole number and counts as 0: every record moves but the
+        // first, whose frame takes the second record's position.
+        QTest::newRow("radius not whole")
+            << "0.5"
+            << "2.5" << join(Points{jitter[1]}, Points(jitter.begin() + 1, jitter.end()));
+    }
+
+    void distance_smoothing() {
+        QFETCH(QString, time);
+        QFETCH(QString, radius);
+        QFETCH(Points, smoothed);
+        const std::string header = "Duration: 2.000\nVersion: v2\n" + std::string(format_line);
+        const std::string original = header + "\n" + block(jitter);
+        open_video(original);
+        on_smoothen();
+        set_entry("smoothen", "time", time);
+        set_entry("smoothen", "radius", radius);
+
+        press("smoothen", "update_preview");
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
+        QVERIFY(same_picture(preview("smoothen"), drawing(smoothed)));
+        QCOMPARE(read_text(data_path), original);  // a preview writes nothing
+
+        QPointer<QWidget> form = window("smoothen");
+        press("smoothen", "ok");
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
+        const std::string expected = header + "\n" + block(smoothed);
+        QCOMPARE(read_text(data_path), expected);
+        QCOMPARE(state().data_text, expected);
+        QVERIFY(!form || !form->isVisible());
+        QCOMPARE(track_view(), QString::fromStdString(lines(smoothed)));
+        QVERIFY(same_picture(display(), drawing(smoothed)));
+    }
+
+    void distance_smoothing_needs_duration() {
+        const std::string original =
+            "Version: v2\n" + std::string(format_line) + "\n" + block(jitter);
+        open_video(original);
+        on_smoothen();
+        set_entry("smoothen", "time", "0.5");
+        set_entry("smoothen", "radius", "5");
+        press("smoothen", "update_preview");
+        press("smoothen", "ok");
+        QCOMPARE(errors.size(), 2);
+        QVERIFY2(errors.front().contains("duration"), qPrintable(errors.front()));
+        QCOMPARE(error_parents.front(), window("smoothen"));
+        QCOMPARE(read_text(data_path), original);
+        QVERIFY(window("smoothen")->isVisible());
+        QVERIFY(same_picture(preview("smoothen"), background));
+    }
+
+    void closing_without_ok_keeps_track() {
+        const std::string original =
+            "Duration: 2.000\nVersion: v2\n" + std::string(format_line) + "\n" + block(jitter);
+        open_video(original);
+        on_smoothen2();
+        set_entry("smoothen2", "radius", "3");
+        press("smoothen2", "update_preview");
+        QVERIFY(!same_picture(preview("smoothen2"), background));
+        window("smoothen2")->close();
+        QCOMPARE(read_text(data_path), original);
+        QCOMPARE(state().data_text, original);
+    }
+
+    void step_window_has_its_form() {
+        open_video("Coefficient: 0.5\nUnits: cm\nVersion: v2\n" + std::string(format_line) + "\n" +
+                   block(walk_x(20)));
+        on_smoothen2();
+        QWidget* w = window("smoothen2");
+        QVERIFY(w && w->isVisible());
+        QCOMPARE(w->windowTitle(), QString("Smoothen Track by Distance"));
+        auto* units = child<QComboBox>("smoothen2", "units");
+        QCOMPARE(units->count(), 2);
+        QCOMPARE(units->itemText(0), QString("pix"));
+        QCOMPARE(units->itemText(1), QString("cm"));
+        QCOMPARE(units->currentText(), QString("pix"));
+        QCOMPARE(units->placeholderText(), QString("(Select one)"));
+        QCOMPARE(child<QLineEdit>("smoothen2", "radius")->text(), QString("10.0"));
+        QVERIFY(same_picture(preview("smoothen2"), background));
+    }
+
+    void step_smoothing_data() {
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<Points>("smoothed");
+        QTest::newRow("10 pixels") << "pix"
+                                   << "10.0" << walk_smoothed_by_10(20);
+        // 5 cm at 0.5 cm per pixel are 10 pixels.
+        QTest::newRow("5 cm") << "cm"
+                              << "5" << walk_smoothed_by_10(20);
+        QTest::newRow("step beyond the path") << "pix"
+                                              << "100" << repeat({0, 20}, 12);
+        QTest::newRow("no step") << "pix"
+                                 << "" << walk_x(20);
+    }
+
+    void step_smoothing() {
+        QFETCH(QString, unit);
+        QFETCH(QString, step);
+        QFETCH(Points, smoothed);
+        const std::string header =
+            "Coefficient: 0.5\nUnits: cm\nVersion: v2\n" + std::string(format_line);
+        const std::string original = header + "\n" + block(walk_x(20));
+        open_video(original);
+        on_smoothen2();
+        child<QComboBox>("smoothen2", "units")->setCurrentText(unit);
+        set_entry("smoothen2", "radius", step);
+
+        press("smoothen2", "update_preview");
+        QVERIFY(same_picture(preview("smoothen2"), drawing(smoothed)));
+        QCOMPARE(read_text(data_path), original);
+
+        QPointer<QWidget> form = window("smoothen2");
+        press("smoothen2", "ok");
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
+        QCOMPARE(read_text(data_path), header + "\n" + block(smoothed));
+        QVERIFY(!form || !form->isVisible());
+        QCOMPARE(track_view(), QString::fromStdString(lines(smoothed)));
+        QVERIFY(same_picture(display(), drawing(smoothed)));
+    }
+
+    void ok_rewrites_only_chosen_animal() {
+        const std::string header =
+            "Duration: 1.000\nVersion: v2-m\n" + std::string(format_line) + "\nAnimals: 3";
+        const std::string first = block(walk_x(10));
+        const std::string third = block(walk_x(50));
+        write_video_and_data(header + "\n" + first + "\n" + block(walk_x(30)) + "\n" + third);
+        on_pairwise_select();
+        state().animal_select->setCurrentText("2");
+        QCOMPARE(state().animal_id, 2);
+
+        on_smoothen2();
+        press("smoothen2", "ok");
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
+        QCOMPARE(read_text(data_path),
+                 header + "\n" + first + "\n" + block(walk_smoothed_by_10(30)) + "\n" + third);
+    }
+
+    void failed_write_is_reported_and_kept() {
+        const std::string header = "Duration: 2.000\nVersion: v2\n" + std::string(format_line);
+        open_video(header + "\n" + block(jitter));
+        // The data file's place is taken by a folder, so it cannot be replaced.
+        fs::remove(data_path);
+        fs::create_directory(data_path);
+        on_smoothen();
+        set_entry("smoothen", "time", "0.5");
+        set_entry("smoothen", "radius", "5");
+        press("smoothen", "ok");
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(error_parents.front(), state().windows.value("main").data());
+        QVERIFY(fs::is_directory(data_path));
+        QCOMPARE(state().data_text,
+                 header + "\n" + block(join(repeat({30, 30}, 8), repeat({50, 30}, 12))));
+    }
+
+    void empty_track_changes_nothing() {
+        const std::string original =
+            "Duration: 2.000\nVersion: v2\n" + std::string(format_line) + "\n[\n\n]";
+        open_video(original);
+        on_smoothen();
+        set_entry("smoothen", "time", "0.5");
+        set_entry("smoothen", "radius", "5");
+        press("smoothen", "update_preview");
+        QVERIFY(same_picture(preview("smoothen"), background));
+        press("smoothen", "ok");
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
+        QCOMPARE(read_text(data_path), original);
+    }
+
+    void smoothing_test_shows_lengths() {
+        open_video("Coefficient: 0.5\nUnits: cm\nVersion: v2\n" + std::string(format_line) + "\n" +
+                   block(walk_x(20)));
+        on_smoothen3();
+        QWidget* w = window("smoothen3");
+        QVERIFY(w && w->isVisible());
+        QCOMPARE(w->windowTitle(), QString("Smoothen Track by Distance"));
+        QCOMPARE(child<QLineEdit>("smoothen3", "step")->placeholderText(), QString("Set Step..."));
+        QCOMPARE(child<QPushButton>("smoothen3", "smoothen_test")->text(),
+                 QString("Smoothen Test"));
+
+        set_entry("smoothen3", "step", "2.5");
+        press("smoothen3", "smoothen_test");
+        press("smoothen3", "smoothen_test");
+        // Walk of 44 pixels; steps 2.5, 5 and 10 end at x 44, steps 7.5 and
+        // 12.5 at x 40; times 0.5 cm per pixel.
+        const auto outputs = visible_windows("Smoothening start=2.500; step=2.500; units=cm");
+        QCOMPARE(outputs.size(), 2);
+        QCOMPARE(outputs.front()->findChild<QPlainTextEdit*>("output_text")->toPlainText(),
+                 QString("22.000; 22.000; 22.000; 20.000; 22.000; 20.000"));
+    }
+
+    void windows_without_video_ask_for_one() {
+        on_smoothen();
+        on_smoothen2();
+        on_smoothen3();
+        QCOMPARE(infos.size(), 3);
+        for (const QString& info : infos)
+            QVERIFY2(info.contains("Select a video first"), qPrintable(info));
+        QVERIFY(!window("smoothen") && !window("smoothen2") && !window("smoothen3"));
+    }
+};
+
+QTEST_MAIN(SmoothingWindowsTest)
+#include "smoothing_windows_test.moc"
