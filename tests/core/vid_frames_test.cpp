@@ -35,6 +35,8 @@ struct CodecCase {
     const char* name;
 };
 
+void PrintTo(const CodecCase& c, std::ostream* out) { *out << c.name; }
+
 class FramesByCodec : public ::testing::TestWithParam<CodecCase> {};
 
 }  // namespace
