@@ -1,0 +1,181 @@
+#include "cli/cli_options.hpp"
+
+#include <cmath>
+#include <optional>
+#include <string_view>
+
+#include "core/track/coordinate.hpp"
+#include "core/track/number_text.hpp"
+
+namespace velt::cli {
+
+namespace {
+
+Error bad(const std::string& message) { return Error{message}; }
+
+Result<double> finite_real(std::string_view option, const std::string& text) {
+    const std::optional<double> value = parse_real(text);
+    if (!value || !std::isfinite(*value)) {
+        return bad(std::string(option) + " needs a number, not \"" + text + "\"");
+    }
+    return *value;
+}
+
+Result<int64_t> whole_number(std::string_view option, const std::string& text, int64_t minimum) {
+    const std::optional<int64_t> value = parse_integer(text);
+    if (!value || *value < minimum) {
+        return bad(std::string(option) + " needs a whole number of at least " + std::to_string(minimum) +
+                   ", not \"" + text + "\"");
+    }
+    return *value;
+}
+
+// Applies one option with its value; false when the option is unknown.
+Status apply(CliOptions& options, std::string_view name, const std::string& value) {
+    if (name == "--method") {
+        if (value == "absolute") options.method = Method::absolute;
+        else if (value == "differential") options.method = Method::differential;
+        else return bad("--method is absolute or differential, not \"" + value + "\"");
+        return {};
+    }
+    if (name == "--threshold") {
+        auto fraction = finite_real(name, value);
+        if (!fraction) return bad(fraction.error());
+        options.params.fraction = *fraction;
+        return {};
+    }
+    if (name == "--blur") {
+        auto blur = whole_number(name, value, 1);
+        if (!blur) return bad(blur.error());
+        if (auto usable = check_blur(*blur); !usable) return usable;
+        options.params.blur = *blur;
+        return {};
+    }
+    if (name == "--buffer") {
+        auto buffer = whole_number(name, value, 1);
+        if (!buffer) return bad(buffer.error());
+        options.params.buffer = *buffer;
+        return {};
+    }
+    if (name == "--format") {
+        if (auto readable = check_template(value); !readable) return readable;
+        options.params.coord_template = value;
+        return {};
+    }
+    if (name == "--units") {
+        options.units = value;
+        return {};
+    }
+    if (name == "--coefficient") {
+        auto coefficient = finite_real(name, value);
+        if (!coefficient) return bad(coefficient.error());
+        options.coefficient = *coefficient;
+        return {};
+    }
+    if (name == "--jobs") {
+        auto jobs = whole_number(name, value, 1);
+        if (!jobs) return bad(jobs.error());
+        options.jobs = *jobs;
+        return {};
+    }
+    return bad("unknown option " + std::string(name));
+}
+
+bool takes_value(std::string_view name) {
+    for (std::string_view known : {"--method", "--threshold", "--blur", "--buffer", "--format",
+                                   "--units", "--coefficient", "--jobs"}) {
+        if (name == known) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+Result<CliOptions> parse_cli(std::span<const std::string> args) {
+    CliOptions options;
+    bool units_given = false;
+    bool coefficient_given = false;
+    bool options_ended = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (options_ended || arg.size() < 2 || arg[0] != '-') {
+            options.videos.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            options_ended = true;
+            continue;
+        }
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+            continue;
+        }
+        if (arg == "--quiet" || arg == "-q") {
+            options.quiet = true;
+            continue;
+        }
+        const size_t equals = arg.find('=');
+        const std::string name = arg.substr(0, equals);
+        if (!takes_value(name)) return bad("unknown option " + name);
+        std::string value;
+        if (equals != std::string::npos) {
+            value = arg.substr(equals + 1);
+        } else if (i + 1 < args.size()) {
+            value = args[++i];
+        } else {
+            return bad(name + " needs a value");
+        }
+        if (auto applied = apply(options, name, value); !applied) return bad(applied.error());
+        units_given = units_given || name == "--units";
+        coefficient_given = coefficient_given || name == "--coefficient";
+    }
+    if (options.help) return options;
+    if (units_given != coefficient_given) {
+        return bad("--units and --coefficient go together: the calibration needs both");
+    }
+    if (options.videos.empty()) return bad("no video given");
+    return options;
+}
+
+std::string usage_text() {
+    return std::string(R"text(Usage: velt-track [OPTION]... VIDEO...
+
+Tracks one animal in each VIDEO and writes its positions, one line per frame,
+into the data file beside the video: the video's name with ".data" in place of
+its extension, the same file that File > Process writes in VELT.
+
+Options:
+  --method absolute|differential
+                      absolute (default): compare every frame with the
+                      video's background; differential: compare it with the
+                      frame BUFFER - 1 frames earlier
+  --threshold F       a frame counts as found when its difference exceeds F
+                      times the largest difference so far (default 0.25)
+  --blur N            side of the box filter in pixels, 1 to 10000 (default 5)
+  --buffer N          frames kept by the differential method, at least 1
+                      (default 60)
+  --format TEMPLATE   coordinate line template (default ")text") +
+           default_template + R"text(")
+  --units U --coefficient C
+                      calibration for the header: C units U per pixel
+  --jobs N            track up to N videos at once (default 1; each video
+                      keeps about two cores busy)
+  -q, --quiet         no progress bars
+  -h, --help          show this text and exit
+
+Progress bars appear on standard error when it is a terminal. A video that
+cannot be tracked is reported on standard error as "path: reason" and gets no
+data file; the other videos are tracked all the same. Ctrl+C stops every run
+without writing its data file; a data file is always written whole.
+
+Exit status: 0 when every video was tracked, 1 when any was not, 2 on bad
+arguments.
+
+Examples:
+  velt-track trials/*.avi
+  velt-track --jobs 2 --method differential --buffer 30 day1/*.mp4
+  velt-track --units cm --coefficient 0.0425 --format "{frame_n} {x} {y}" arena.avi
+)text";
+}
+
+}  // namespace velt::cli

@@ -1,0 +1,37 @@
+#pragma once
+// The command line of velt-track.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/common/result.hpp"
+#include "core/tracking/tracking_params.hpp"
+
+namespace velt::cli {
+
+enum class Method { absolute, differential };
+
+struct CliOptions {
+    Method method = Method::absolute;
+    TrackerParams params;
+    // Calibration: written into every header when a unit name is given.
+    std::string units;
+    double coefficient = 0.0;
+    int64_t jobs = 1;
+    bool quiet = false;
+    bool help = false;
+    std::vector<std::string> videos;
+};
+
+// Reads the arguments that follow the program's name. Options take their
+// value as the next argument or after "=" ("--blur 7", "--blur=7"); "--"
+// ends the options. An error names what is wrong; a request for help needs
+// no videos.
+Result<CliOptions> parse_cli(std::span<const std::string> args);
+
+// The text that --help prints.
+std::string usage_text();
+
+}  // namespace velt::cli

@@ -1,0 +1,39 @@
+// velt-track: tracks one animal in each video given on the command line.
+
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include <opencv2/core/utility.hpp>
+
+#include "cli/velt_track.hpp"
+
+namespace {
+
+std::atomic<bool> interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
+// The first Ctrl+C (or termination request) stops the runs cleanly; a second
+// one ends the program at once.
+extern "C" void on_signal(int signal) {
+    if (interrupted.exchange(true)) {
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Each run keeps two threads busy, one decoding and one tracking; OpenCV's
+    // own worker threads would only compete with them for the cores.
+    cv::setNumThreads(1);
+    std::signal(SIGINT, on_signal);
+    std::signal(SIGTERM, on_signal);
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    return velt::cli::run_velt_track(args, std::cout, std::cerr, interrupted, ::isatty(STDERR_FILENO) == 1);
+}

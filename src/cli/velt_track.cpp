@@ -1,0 +1,111 @@
+#include "cli/velt_track.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "cli/progress_board.hpp"
+#include "core/vid/background.hpp"
+
+namespace velt::cli {
+
+namespace {
+
+// Hands out the videos to the tracking threads one at a time, in order.
+class WorkQueue {
+public:
+    explicit WorkQueue(size_t size) : size_(size) {}
+    // The next video's index, or none when all have been handed out.
+    std::optional<size_t> take() {
+        const size_t index = next_.fetch_add(1);
+        if (index >= size_) return std::nullopt;
+        return index;
+    }
+
+private:
+    const size_t size_;
+    std::atomic<size_t> next_{0};
+};
+
+}  // namespace
+
+RunResult track_video(const CliOptions& options, const std::string& video, const RunCallbacks& callbacks) {
+    RunInput input;
+    input.video_path = video;
+    input.params = options.params;
+    input.header.units = options.units;
+    input.header.coefficient = options.coefficient;
+    if (options.method == Method::differential) return process_diff(input, callbacks);
+    return process2(
+        input,
+        [&video] {
+            // A cache of its own: every video gets its own background.
+            BackgroundCache cache;
+            return get_bg_mul(cache, video);
+        },
+        callbacks);
+}
+
+int run_velt_track(std::span<const std::string> args, std::ostream& out, std::ostream& err,
+                   const std::atomic<bool>& interrupt, bool live_progress) {
+    auto parsed = parse_cli(args);
+    if (!parsed) {
+        err << "velt-track: " << parsed.error() << "\n\n" << usage_text() << std::flush;
+        return exit_usage;
+    }
+    const CliOptions& options = *parsed;
+    if (options.help) {
+        out << usage_text() << std::flush;
+        return exit_tracked;
+    }
+
+    const std::vector<std::string>& videos = options.videos;
+    // One element per video, each written by the one thread that tracks it.
+    std::vector<char> started(videos.size(), 0);
+    std::vector<char> tracked(videos.size(), 0);
+    {
+        ProgressBoard board(err, live_progress && !options.quiet);
+        WorkQueue queue(videos.size());
+        auto work = [&] {
+            while (!interrupt.load()) {
+                const std::optional<size_t> index = queue.take();
+                if (!index) return;
+                const std::string& video = videos[*index];
+                started[*index] = 1;
+                ProgressBoard::Entry& entry = board.start(video);
+                RunCallbacks callbacks;
+                callbacks.cancel = &interrupt;
+                callbacks.progress = [&entry](int64_t processed, int64_t frame_count) {
+                    entry.processed.store(processed, std::memory_order_relaxed);
+                    entry.frame_count.store(frame_count, std::memory_order_relaxed);
+                };
+                const RunResult result = track_video(options, video, callbacks);
+                tracked[*index] = result.ok() ? 1 : 0;
+                std::string line;
+                if (!result.ok()) {
+                    line = video + ": " + result.failure();
+                } else if (live_progress && !options.quiet) {
+                    line = ProgressBoard::bar(video, result.frames, result.frames);
+                }
+                board.finish(entry, line);
+            }
+        };
+        const size_t workers = static_cast<size_t>(
+            std::clamp<int64_t>(options.jobs, 1, static_cast<int64_t>(videos.size())));
+        std::vector<std::thread> threads;
+        for (size_t i = 1; i < workers; ++i) threads.emplace_back(work);
+        work();
+        for (std::thread& t : threads) t.join();
+
+        // Videos that never started because the command was interrupted.
+        for (size_t i = 0; i < videos.size(); ++i) {
+            if (!started[i]) board.say(videos[i] + ": interrupted before it was tracked");
+        }
+    }
+    return std::all_of(tracked.begin(), tracked.end(), [](char t) { return t != 0; }) ? exit_tracked
+                                                                                       : exit_not_tracked;
+}
+
+}  // namespace velt::cli

@@ -1,0 +1,29 @@
+#pragma once
+// velt-track: the single-animal trackers over many videos, without the GUI.
+
+#include <atomic>
+#include <ostream>
+#include <span>
+#include <string>
+
+#include "cli/cli_options.hpp"
+#include "core/tracking/tracking_run.hpp"
+
+namespace velt::cli {
+
+// Exit statuses.
+inline constexpr int exit_tracked = 0;      // every video was tracked
+inline constexpr int exit_not_tracked = 1;  // at least one was not
+inline constexpr int exit_usage = 2;        // the arguments were wrong
+
+// Runs the command on the arguments after the program's name. Failures go
+// to `err` as "path: reason"; `live_progress` draws bars on `err` (a
+// terminal). Setting `interrupt` stops every run without writing its data
+// file and starts no further one.
+int run_velt_track(std::span<const std::string> args, std::ostream& out, std::ostream& err,
+                   const std::atomic<bool>& interrupt, bool live_progress);
+
+// Tracks one video as the options say, writing its data file beside it.
+RunResult track_video(const CliOptions& options, const std::string& video, const RunCallbacks& callbacks);
+
+}  // namespace velt::cli

@@ -1,0 +1,272 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/progress_board.hpp"
+#include "cli/velt_track.hpp"
+#include "core/common/file_io.hpp"
+#include "core/track/coordinate_reader.hpp"
+#include "core/track/data_file.hpp"
+#include "core/tracking/tracking_run.hpp"
+#include "core/vid/background.hpp"
+#include "fixtures/temp_dir.hpp"
+#include "fixtures/video_fixture.hpp"
+
+extern char** environ;
+
+using velt::testing::TempDir;
+using velt::testing::TestVideo;
+using velt::testing::VideoSpec;
+using velt::testing::write_test_video;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+VideoSpec walking_blob(int frames, unsigned seed = 1) {
+    VideoSpec spec;
+    spec.size = {96, 72};
+    spec.frame_count = frames;
+    spec.texture_seed = seed;
+    spec.blobs.push_back({.start = {10, 20}, .legs = {{{85, 20}, frames / 2}, {{85, 60}, frames - frames / 2}}});
+    return spec;
+}
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+Outcome run(std::vector<std::string> args, bool live = false, bool interrupted = false) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const std::atomic<bool> interrupt{interrupted};
+    ::testing::internal::CaptureStdout();  // the opening errors' diagnostic lines
+    const int status = velt::cli::run_velt_track(args, out, err, interrupt, live);
+    ::testing::internal::GetCapturedStdout();
+    return {status, out.str(), err.str()};
+}
+
+std::string text_of(const std::string& path) {
+    auto text = velt::read_file(path);
+    return text.ok() ? *text : std::string();
+}
+
+std::string data_of(const TestVideo& video) { return velt::fname_to_data(video.path().string()); }
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// What File > Process writes for the video: the absolute tracker with the
+// current video's background.
+std::string as_the_gui_writes(const TestVideo& video, const velt::TrackerParams& params,
+                              const velt::HeaderFields& calibration = {}) {
+    velt::RunInput input;
+    input.video_path = video.path().string();
+    input.params = params;
+    input.header = calibration;
+    velt::BackgroundCache cache;
+    const std::string path = input.video_path;
+    const velt::RunResult result = velt::process2(input, [&] { return velt::get_bg(cache, path); }, {});
+    EXPECT_TRUE(result.ok()) << result.failure();
+    return result.data_text;
+}
+
+}  // namespace
+
+TEST(VeltTrack, HelpPrintsTheUsageAndSucceeds) {
+    const Outcome outcome = run({"--help"});
+    EXPECT_EQ(outcome.status, velt::cli::exit_tracked);
+    EXPECT_EQ(outcome.out, velt::cli::usage_text());
+    EXPECT_TRUE(outcome.err.empty());
+}
+
+TEST(VeltTrack, BadArgumentsExitWithTwoAndTheUsage) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, {"--blur", "0", "a.avi"}, {"--nonsense", "a.avi"}}) {
+        const Outcome outcome = run(args);
+        EXPECT_EQ(outcome.status, velt::cli::exit_usage);
+        EXPECT_EQ(outcome.err.rfind("velt-track: ", 0), 0u) << outcome.err;
+        EXPECT_NE(outcome.err.find(velt::cli::usage_text()), std::string::npos);
+        EXPECT_TRUE(outcome.out.empty());
+    }
+}
+
+TEST(VeltTrack, WritesTheSameDataFileAsTheGuiAndReportsAFailedVideo) {
+    TempDir dir;
+    const TestVideo first = write_test_video(dir / "first.mkv", walking_blob(30, 1));
+    const TestVideo second = write_test_video(dir / "second.mkv", walking_blob(24, 2));
+    const std::string missing = (dir / "missing.mkv").string();
+
+    const Outcome outcome = run({first.path().string(), missing, second.path().string()});
+    EXPECT_EQ(outcome.status, velt::cli::exit_not_tracked);
+    EXPECT_EQ(lines_of(outcome.err), (std::vector<std::string>{missing + ": Error opening file: " + missing}));
+    EXPECT_FALSE(fs::exists(velt::fname_to_data(missing)));
+
+    const std::string first_text = text_of(data_of(first));
+    const std::string second_text = text_of(data_of(second));
+    EXPECT_EQ(velt::read_first_block(first_text).size(), 30u);
+    EXPECT_EQ(velt::read_first_block(second_text).size(), 24u);
+    EXPECT_EQ(first_text, as_the_gui_writes(first, {}));
+    EXPECT_EQ(second_text, as_the_gui_writes(second, {}));
+}
+
+TEST(VeltTrack, OptionsReachTheTrackerAndTheHeader) {
+    TempDir dir;
+    const TestVideo video = write_test_video(dir / "walk.mkv", walking_blob(30));
+    const Outcome absolute = run({"--threshold", "0.5", "--blur=3", "--format", "{frame_n} {x} {y} {valid}",
+                                  "--units", "mm", "--coefficient", "0.125", video.path().string()});
+    ASSERT_EQ(absolute.status, velt::cli::exit_tracked) << absolute.err;
+    velt::TrackerParams params;
+    params.fraction = 0.5;
+    params.blur = 3;
+    params.coord_template = "{frame_n} {x} {y} {valid}";
+    velt::HeaderFields calibration;
+    calibration.units = "mm";
+    calibration.coefficient = 0.125;
+    const std::string written = text_of(data_of(video));
+    EXPECT_EQ(written, as_the_gui_writes(video, params, calibration));
+    EXPECT_NE(written.find("\nCoefficient: 0.125000\nUnits: mm\n"), std::string::npos);
+
+    const Outcome differential = run({"--method", "differential", "--buffer", "4", video.path().string()});
+    ASSERT_EQ(differential.status, velt::cli::exit_tracked) << differential.err;
+    velt::RunInput input;
+    input.video_path = video.path().string();
+    input.params.buffer = 4;
+    const velt::RunResult expected = velt::process_diff(input, {});
+    ASSERT_TRUE(expected.ok());
+    EXPECT_EQ(text_of(data_of(video)), expected.data_text);
+}
+
+TEST(VeltTrack, SeveralJobsTrackEveryVideoAlike) {
+    TempDir dir;
+    std::vector<TestVideo> videos;
+    std::vector<std::string> args{"--jobs", "3"};
+    for (unsigned i = 0; i < 4; ++i) {
+        videos.push_back(write_test_video(dir / ("trial" + std::to_string(i) + ".mkv"), walking_blob(20 + 2 * i, i + 1)));
+        args.push_back(videos.back().path().string());
+    }
+    const Outcome outcome = run(args);
+    EXPECT_EQ(outcome.status, velt::cli::exit_tracked) << outcome.err;
+    EXPECT_TRUE(outcome.err.empty()) << outcome.err;
+    for (const TestVideo& video : videos) {
+        EXPECT_EQ(text_of(data_of(video)), as_the_gui_writes(video, {})) << video.path();
+    }
+}
+
+TEST(VeltTrack, InterruptedCommandWritesNothingAndSaysSo) {
+    TempDir dir;
+    const TestVideo first = write_test_video(dir / "first.mkv", walking_blob(20));
+    const TestVideo second = write_test_video(dir / "second.mkv", walking_blob(20));
+    const Outcome outcome = run({"--jobs", "2", first.path().string(), second.path().string()}, false, true);
+    EXPECT_EQ(outcome.status, velt::cli::exit_not_tracked);
+    const std::vector<std::string> lines = lines_of(outcome.err);
+    ASSERT_EQ(lines.size(), 2u) << outcome.err;
+    for (const TestVideo& video : {first, second}) {
+        EXPECT_FALSE(fs::exists(data_of(video)));
+        const std::string prefix = video.path().string() + ": interrupted";
+        EXPECT_TRUE(lines[0].rfind(prefix, 0) == 0 || lines[1].rfind(prefix, 0) == 0) << outcome.err;
+    }
+}
+
+TEST(VeltTrack, ProgressBarsOnlyOnATerminalAndNotWhenQuiet) {
+    TempDir dir;
+    const TestVideo video = write_test_video(dir / "walk.mkv", walking_blob(30));
+    const std::string path = video.path().string();
+
+    const Outcome live = run({path}, true);
+    ASSERT_EQ(live.status, velt::cli::exit_tracked);
+    // The bar of the finished video stays, drawn over the running one.
+    EXPECT_NE(live.err.find("\x1b[2K[##############################] 100% (30/30) " + path + "\n"),
+              std::string::npos)
+        << live.err;
+
+    const Outcome quiet = run({"--quiet", path}, true);
+    EXPECT_EQ(quiet.status, velt::cli::exit_tracked);
+    EXPECT_TRUE(quiet.err.empty()) << quiet.err;
+
+    const Outcome piped = run({path}, false);
+    EXPECT_EQ(piped.status, velt::cli::exit_tracked);
+    EXPECT_TRUE(piped.err.empty()) << piped.err;
+}
+
+TEST(VeltTrack, BarShowsTheShareOfFramesDone) {
+    EXPECT_EQ(velt::cli::ProgressBoard::bar("a.avi", 15, 30), "[###############---------------]  50% (15/30) a.avi");
+    EXPECT_EQ(velt::cli::ProgressBoard::bar("a.avi", 0, 0), "[------------------------------]   0% (0/0) a.avi");
+    EXPECT_EQ(velt::cli::ProgressBoard::bar("b", 45, 30), "[##############################] 100% (45/30) b");
+}
+
+// Ctrl+C in the middle of a batch: the command stops, every data file on
+// disk is whole, and the videos left without one are named.
+TEST(VeltTrack, CtrlCLeavesNoPartialDataFile) {
+    TempDir dir;
+    std::vector<std::string> videos;
+    // Long enough that the batch is still running when the signal comes.
+    for (unsigned i = 0; i < 6; ++i) {
+        VideoSpec spec = walking_blob(400, i + 1);
+        spec.size = {160, 120};
+        videos.push_back(write_test_video(dir / ("trial" + std::to_string(i) + ".mkv"), spec).path().string());
+    }
+    const std::string err_path = (dir / "stderr.txt").string();
+
+    std::vector<std::string> args{VELT_TRACK_PROGRAM};
+    args.insert(args.end(), videos.begin(), videos.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&files, STDERR_FILENO, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, VELT_TRACK_PROGRAM, &files, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&files);
+
+    // Interrupt as soon as the first video is done.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(velt::fname_to_data(videos[0])) && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(::kill(pid, SIGINT), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal instead of stopping";
+    EXPECT_EQ(WEXITSTATUS(status), velt::cli::exit_not_tracked);
+
+    const std::string err = text_of(err_path);
+    int untracked = 0;
+    for (const std::string& video : videos) {
+        const std::string data = velt::fname_to_data(video);
+        if (!fs::exists(data)) {
+            ++untracked;
+            EXPECT_NE(err.find(video + ": interrupted"), std::string::npos) << video << "\n" << err;
+            continue;
+        }
+        const std::string text = text_of(data);
+        EXPECT_EQ(text.rfind("Frames: 400\n", 0), 0u) << data;
+        EXPECT_EQ(velt::read_first_block(text).size(), 400u) << data;
+        EXPECT_EQ(text.back(), ']') << data;
+    }
+    EXPECT_GE(untracked, 1);
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_NE(name.front(), '.') << "temporary file left behind: " << name;
+    }
+}
