@@ -80,7 +80,8 @@ TEST(TrackView, WriteBackOfUnchangedWindowKeepsText) {
     auto window = velt::view_window(text, 1, 100, 200);
     auto back = velt::write_back(text, window.range, window.text);
     ASSERT_TRUE(back);
-    EXPECT_EQ(back->text, text);
+    EXPECT_FALSE(back->changed);
+    EXPECT_EQ(back->range.count, 50u);
     EXPECT_EQ(back->old_block_size, 150u);
 }
 

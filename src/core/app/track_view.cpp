@@ -132,6 +132,12 @@ std::optional<WriteBack> write_back(std::string_view text, const CoveredRange& r
     WriteBack result;
     result.old_block_size = old_lines.size();
     result.range = {range.block, range.first, new_lines.size()};
+    // A refresh writes back the lines it has just shown: nothing to rebuild.
+    if (last - first == new_lines.size() &&
+        std::equal(new_lines.begin(), new_lines.end(), old_lines.begin() + first)) {
+        result.changed = false;
+        return result;
+    }
     result.text.reserve(text.size() + view_text.size());
     result.text.append(text.substr(0, span->begin));
     result.text.append(join(merged, 0, merged.size()));

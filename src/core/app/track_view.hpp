@@ -45,7 +45,8 @@ ViewWindow view_window(std::string_view text, int block, long long position, siz
 struct WriteBack {
     size_t old_block_size = 0;
     CoveredRange range;     // the lines just written
-    std::string text;       // the new data text
+    bool changed = true;    // false: the view shows the covered lines as they are
+    std::string text;       // the new data text; empty when nothing changed
 };
 std::optional<WriteBack> write_back(std::string_view text, const CoveredRange& range,
                                     std::string_view view_text);

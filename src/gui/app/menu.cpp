@@ -13,6 +13,9 @@
 #include "gui/app/state.hpp"
 #include "gui/app/video_selection.hpp"
 #include "gui/track/export_csv.hpp"
+#include "gui/analysis/draw_paths_window.hpp"
+#include "gui/analysis/track_image_commands.hpp"
+#include "gui/editing/smoothing_windows.hpp"
 
 namespace velt::gui {
 
@@ -57,9 +60,9 @@ QMenuBar* load_menu() {
     add_item(file, "Calibrate", Label::Translated);
     add_item(file, "Edit", Label::Translated);
     add_item(file, "Edit by Time", Label::Translated);
-    add_item(file, "Smoothen", Label::Translated);
-    add_item(file, "Smoothen by Dist.", Label::Translated);
-    add_item(file, "Smoothen Test", Label::Translated);
+    add_item(file, "Smoothen", Label::Translated, [] { on_smoothen(); });
+    add_item(file, "Smoothen by Dist.", Label::Translated, [] { on_smoothen2(); });
+    add_item(file, "Smoothen Test", Label::Translated, [] { on_smoothen3(); });
     QAction* quit = add_item(file, "Quit", Label::Translated, [] {
         QApplication::closeAllWindows();
         QApplication::quit();
@@ -68,15 +71,16 @@ QMenuBar* load_menu() {
     quit->setShortcut(QKeySequence::Quit);
 
     QMenu* analysis = add_menu(bar, "Analysis", Label::Translated);
-    add_item(analysis, "Image", Label::Translated);
-    add_item(analysis, "Save Image", Label::Translated);
+    add_item(analysis, "Image", Label::Translated,
+             guard_action([] { on_draw(false); }, GuardedBy::Menu));
+    add_item(analysis, "Save Image", Label::Translated, [] { on_save_track_image(); });
     add_item(analysis, "Polygon", Label::Translated);
     add_item(analysis, "Stats", Label::Translated);
     add_item(analysis, "Order", Label::AsWritten);
     add_item(analysis, "Activity", Label::Translated);
     add_item(analysis, "Sectors", Label::Translated);
     add_item(analysis, "Intersections", Label::Translated);
-    add_item(analysis, "Draw Paths", Label::AsWritten);
+    add_item(analysis, "Draw Paths", Label::AsWritten, [] { on_draw_paths(); });
 
     QMenu* settings = add_menu(bar, "Settings", Label::Translated);
     add_item(settings, "Set Mask", Label::Translated);
@@ -88,7 +92,7 @@ QMenuBar* load_menu() {
     add_item(pairwise, "Select", Label::AsWritten, [] { on_pairwise_select(); });
     add_item(pairwise, "Process", Label::AsWritten);
     add_item(pairwise, "Mask", Label::AsWritten);
-    add_item(pairwise, "Image", Label::AsWritten);
+    add_item(pairwise, "Image", Label::AsWritten, [] { on_draw_mul(); });
     add_item(pairwise, "Edit by Time", Label::Translated);
     add_item(pairwise, "Multi-Distance", Label::AsWritten);
 

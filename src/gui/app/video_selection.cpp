@@ -23,6 +23,7 @@
 #include "gui/app/output.hpp"
 #include "gui/app/recent_menu.hpp"
 #include "gui/app/state.hpp"
+#include "gui/analysis/track_image_commands.hpp"
 #include "gui/vid/background.hpp"
 
 namespace velt::gui {
@@ -262,7 +263,7 @@ void update_gui_file() {
     if (!written) return;
     set_slider_maximum(static_cast<long long>(written->old_block_size) - 1);
     st.covered_range = written->range;
-    st.data_text = std::move(written->text);
+    if (written->changed) st.data_text = std::move(written->text);
 }
 
 void on_animal_changed(const QString& option) {
@@ -275,6 +276,9 @@ void on_animal_changed(const QString& option) {
     if (QSlider* s = slider()) s->setValue(0);
 }
 
-void on_slider_changed(int) { show_coords_gradually_mul(); }
+void on_slider_changed(int) {
+    show_coords_gradually_mul();
+    on_draw(true);
+}
 
 }  // namespace velt::gui
