@@ -1,0 +1,174 @@
+#include "gui/tracking/process_forms.hpp"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+
+#include <filesystem>
+#include <iostream>
+
+#include "core/app/track_view.hpp"
+#include "core/common/file_io.hpp"
+#include "core/track/data_file.hpp"
+#include "gui/app/image_canvas.hpp"
+#include "gui/app/output.hpp"
+#include "gui/app/state.hpp"
+#include "gui/app/video_selection.hpp"
+#include "gui/tracking/form_values.hpp"
+#include "gui/tracking/notification.hpp"
+#include "gui/tracking/params_form.hpp"
+#include "gui/tracking/progress_window.hpp"
+#include "gui/tracking/tracking_job.hpp"
+#include "gui/vid/background.hpp"
+#include "gui/vid/image_convert.hpp"
+
+namespace velt::gui {
+
+namespace {
+
+enum class Kind { process, diff_process };
+
+// The run in progress, if any; it deletes itself once it has ended.
+QPointer<TrackingJob> active_job;
+
+ImageCanvas* display() { return state().canvas_images.value("display"); }
+
+void show_on_display(const QImage& image) {
+    if (ImageCanvas* canvas = display()) {
+        canvas->set_image(image);
+        canvas->show();
+    }
+}
+
+void close_loading_window() {
+    if (QWidget* loading = state().windows.value("loading")) loading->close();
+}
+
+// The steps after every run, also a cancelled or failed one: the main window
+// shows the current video again as its data file now stands.
+void refresh_main_window(Kind kind, const RunResult& result) {
+    auto& st = state();
+    if (auto first = get_first_frame(st.video_path); first.ok()) show_on_display(*first);
+    const std::string data_path = fname_to_data(st.video_path);
+    if (kind == Kind::process && std::filesystem::exists(data_path)) st.data_flag = true;
+    auto text = read_file(data_path);
+    st.data_text = text.ok() ? std::move(*text) : std::string();
+    if (QLabel* header = st.labels.value("vars")) {
+        header->setText(QString::fromStdString(header_text(st.data_text)));
+    }
+    show_coords_gradually_mul();
+    // Only a track that is on disk is a success; a cancelled or failed run
+    // has already said what happened.
+    if (kind == Kind::process && result.ok()) send_notification("Success", "Video processed successfully");
+}
+
+void run_ended(Kind kind, const std::string& video, const RunResult& result) {
+    auto& st = state();
+    if (result.opened) {
+        st.header_fields.frame_count = result.header.frame_count;
+        st.header_fields.duration = result.header.duration;
+    }
+    switch (result.outcome) {
+        case RunOutcome::failed:
+            // After an opening failure the window stays until the user
+            // closes it; later failures end the run, and so its window.
+            if (result.opened) close_loading_window();
+            handle_error(result.error);
+            break;
+        case RunOutcome::finished:
+            close_loading_window();
+            // The data text mirrors the current video: a run on a video that
+            // is no longer current leaves it alone.
+            if (st.video_path == video) st.data_text = result.data_text;
+            if (!result.write_status.ok()) handle_error(result.write_status.error());
+            break;
+        case RunOutcome::cancelled:
+            break;
+    }
+    refresh_main_window(kind, result);
+}
+
+void open_form(Kind kind, const FormTexts& texts);
+
+void start_run(Kind kind, const TrackerParams& params) {
+    auto& st = state();
+    st.header_fields.coord_format = params.coord_template;
+    st.stop_flag = false;
+
+    RunInput input;
+    input.video_path = st.video_path;
+    input.params = params;
+    input.header = st.header_fields;
+    if (st.mask_image) input.mask = *st.mask_image;
+    input.pointer = st.pointer_image;
+
+    BackgroundSource background;
+    if (kind == Kind::process) {
+        // Taken now, with the video: a video selected during the run must
+        // not lend the run its background through the shared cache.
+        background = [bg = get_bg()] { return bg; };
+    }
+
+    QPointer<ProgressWindow> window;
+    window = new ProgressWindow([] {
+        state().stop_flag = true;
+        if (active_job) active_job->cancel();
+    });
+
+    TrackingJob::Sinks sinks;
+    sinks.progress = [window](double share) {
+        if (window) window->set_progress(share);
+    };
+    sinks.picture = [](int64_t, const QImage& picture) { show_on_display(picture); };
+    sinks.finished = [kind, video = input.video_path](const RunResult& result) {
+        if (active_job) active_job->deleteLater();
+        run_ended(kind, video, result);
+    };
+    const auto method = kind == Kind::process ? TrackingJob::Method::absolute : TrackingJob::Method::differential;
+    active_job = new TrackingJob(method, std::move(input), std::move(background), std::move(sinks), qApp);
+    active_job->start();
+}
+
+void submit(Kind kind, const FormTexts& texts) {
+    const FormValues values = convert_form(texts, kind == Kind::diff_process);
+    for (const QString& error : values.errors) handle_error(error);
+    if (values.refused) {
+        open_form(kind, texts);
+        return;
+    }
+    if (tracking_running()) {
+        handle_error(QString("A video is being processed; wait until it is done or cancel it first."));
+        if (QWidget* loading = state().windows.value("loading")) loading->raise();
+        open_form(kind, texts);
+        return;
+    }
+    start_run(kind, values.params);
+}
+
+void open_form(Kind kind, const FormTexts& texts) {
+    new ParamsForm(kind == Kind::diff_process, texts, [kind](const FormTexts& typed) { submit(kind, typed); });
+}
+
+void open_processing(Kind kind) {
+    const auto& st = state();
+    if (st.video_path.empty()) return;
+    if (auto background = get_bg(); !background.ok()) {
+        handle_error(background.error());
+    } else if (auto picture = mat_to_image(*background); !picture.ok()) {
+        handle_error(picture.error());
+    } else {
+        show_on_display(*picture);
+    }
+    std::cout << "Launching Processing..." << std::endl;
+    open_form(kind, FormTexts{});
+}
+
+}  // namespace
+
+void on_process() { open_processing(Kind::process); }
+
+void on_process_diff() { open_processing(Kind::diff_process); }
+
+bool tracking_running() { return active_job && !active_job->done(); }
+
+}  // namespace velt::gui

@@ -1,0 +1,485 @@
+// Tracking as a person does it: select a video through File > Select, open
+// File > Process or File > Diff. Process, fill the form, press Ok, watch the
+// "Processing..." window, and read the data file, the header label, the
+// track view and the frame display afterwards.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "core/common/file_io.hpp"
+#include "core/track/coordinate_reader.hpp"
+#include "core/track/data_file.hpp"
+#include "fixtures/video_fixture.hpp"
+#include "gui/app/dialogs.hpp"
+#include "gui/app/image_canvas.hpp"
+#include "gui/app/language.hpp"
+#include "gui/app/main_window.hpp"
+#include "gui/app/resources.hpp"
+#include "gui/app/state.hpp"
+#include "gui/app/video_selection.hpp"
+#include "gui/tracking/notification.hpp"
+#include "gui/tracking/params_form.hpp"
+#include "gui/tracking/process_forms.hpp"
+#include "gui/tracking/tracking_job.hpp"
+#include "gui/vid/background.hpp"
+#include "gui/vid/pointer.hpp"
+
+using namespace velt::gui;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int run_timeout_ms = 60000;
+const QString default_format = "{frame_n}: {x} {y} {delta, f3}";
+
+// A blob that is never in one place in two of the background's samples.
+velt::testing::VideoSpec walking_blob() {
+    velt::testing::VideoSpec spec;
+    spec.size = {120, 90};
+    spec.frame_count = 60;
+    spec.blobs.push_back({.start = {12, 40}, .legs = {{{108, 40}, 24}, {{108, 12}, 14}, {{60, 12}, 22}}});
+    return spec;
+}
+
+// Many small frames: a run that is still going when the test acts on it.
+velt::testing::VideoSpec long_video() {
+    velt::testing::VideoSpec spec;
+    spec.size = {64, 48};
+    spec.frame_count = 1500;
+    spec.blobs.push_back({.start = {5, 5}, .legs = {{{60, 40}, 700}, {{5, 40}, 800}}});
+    return spec;
+}
+
+ParamsForm* open_form() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* form = dynamic_cast<ParamsForm*>(widget); form && form->isVisible()) return form;
+    }
+    return nullptr;
+}
+
+QLineEdit* field(ParamsForm* form, const char* name) { return form->findChild<QLineEdit*>(name); }
+
+QString label_of(ParamsForm* form, const char* name) {
+    auto* layout = form->findChild<QFormLayout*>();
+    auto* label = qobject_cast<QLabel*>(layout->labelForField(field(form, name)));
+    return label ? label->text() : QString();
+}
+
+void fill(ParamsForm* form, const QString& threshold, const QString& blur,
+          const QString& format = default_format, const QString& buffer = {}) {
+    field(form, "threshold")->setText(threshold);
+    field(form, "blur")->setText(blur);
+    field(form, "format")->setText(format);
+    if (QLineEdit* b = field(form, "buffer")) b->setText(buffer);
+}
+
+void press_ok(ParamsForm* form) { QTest::mouseClick(form->ok_button(), Qt::LeftButton); }
+
+QWidget* loading() { return state().windows.value("loading"); }
+
+// A closed window goes away at the next turn of the event loop.
+bool loading_shown() { return loading() && loading()->isVisible(); }
+
+QPushButton* cancel_button() {
+    QWidget* window = loading();
+    if (!window) return nullptr;
+    for (auto* button : window->findChildren<QPushButton*>()) {
+        if (button->text() == "Cancel") return button;
+    }
+    return nullptr;
+}
+
+QString file_text(const std::string& path) {
+    auto text = velt::read_file(path);
+    return text.ok() ? QString::fromStdString(*text) : QString();
+}
+
+QImage display_image() { return state().canvas_images.value("display")->image(); }
+
+QImage first_frame_of(const velt::testing::TestVideo& video) {
+    const cv::Mat bgr = video.frame(0);
+    QImage rgb(bgr.data, bgr.cols, bgr.rows, static_cast<int>(bgr.step), QImage::Format_BGR888);
+    return rgb.convertToFormat(QImage::Format_RGBA8888);
+}
+
+}  // namespace
+
+class ProcessFormTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir work;
+    QString start_folder = QDir::currentPath();
+    QStringList errors;
+    QStringList notifications;
+    QString next_choice;
+
+    velt::testing::TestVideo make_video(const QString& name, const velt::testing::VideoSpec& spec) {
+        const fs::path path = fs::path(work.path().toStdString()) / name.toStdString();
+        fs::create_directories(path.parent_path());
+        return velt::testing::write_test_video(path, spec);
+    }
+
+    void choose(const velt::testing::TestVideo& video) {
+        next_choice = QString::fromStdString(video.path().string());
+        on_select();
+    }
+
+    static std::string data_of(const velt::testing::TestVideo& video) {
+        return velt::fname_to_data(video.path().string());
+    }
+
+    void wait_for_the_run() { QTRY_VERIFY_WITH_TIMEOUT(!tracking_running(), run_timeout_ms); }
+
+private slots:
+    void initTestCase() {
+        init_resources();
+        auto pointer = load_pointer_image();
+        QVERIFY2(pointer.ok(), pointer.error().c_str());
+        state().pointer_image = *pointer;
+    }
+
+    void init() {
+        QDir::setCurrent(work.path());
+        state().video_path.clear();
+        state().data_text.clear();
+        state().data_flag = false;
+        state().header_fields = {};
+        populate_lang_data();
+        build_main_window();
+        errors.clear();
+        notifications.clear();
+        dialog_hooks().error = [this](QWidget*, const QString&, const QString& text) { errors << text; };
+        dialog_hooks().info = [](QWidget*, const QString&, const QString&) {};
+        dialog_hooks().open_file = [this](QWidget*, const QString&, const QString&, const QString&) {
+            return next_choice;
+        };
+        notification_hook() = [this](const QString& title, const QString& text) {
+            notifications << title + ": " + text;
+        };
+    }
+
+    void cleanup() {
+        if (tracking_running()) {
+            if (QPushButton* cancel = cancel_button()) cancel->click();
+            wait_for_the_run();
+        }
+        while (ParamsForm* form = open_form()) form->close();
+        if (QWidget* window = loading()) window->close();
+        delete state().windows.value("main");
+        reset_dialog_hooks();
+        reset_notification_hook();
+        QDir::setCurrent(start_folder);
+    }
+
+    void process_writes_the_track_and_refreshes_the_main_window() {
+        const auto video = make_video("p/walk.mkv", walking_blob());
+        choose(video);
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
+        QVERIFY(!fs::exists(data_of(video)));
+
+        on_process();
+        ParamsForm* form = open_form();
+        QVERIFY(form);
+        QCOMPARE(form->windowTitle(), QString("Insert Params"));
+        QCOMPARE(label_of(form, "threshold"), QString("Threshold:"));
+        QCOMPARE(label_of(form, "blur"), QString("Blur radius:"));
+        QCOMPARE(label_of(form, "format"), QString("Coordinate format:"));
+        QVERIFY(!field(form, "buffer"));
+        QCOMPARE(field(form, "threshold")->text(), QString());
+        QCOMPARE(field(form, "threshold")->placeholderText(), QString("Example: 0.25"));
+        QCOMPARE(field(form, "blur")->placeholderText(), QString("Example: 5"));
+        QCOMPARE(field(form, "format")->text(), default_format);
+        QCOMPARE(field(form, "format")->placeholderText(), QString("Must contain {x}, {y} and {frame_n}"));
+        QCOMPARE(form->ok_button()->text(), QString("Ok"));
+        // While the form is open the display shows the background.
+        QCOMPARE(display_image().format(), QImage::Format_Grayscale8);
+        QCOMPARE(display_image().size(), QSize(120, 90));
+
+        fill(form, "0.25", "5");
+        press_ok(form);
+        QVERIFY(!form->isVisible());
+        QVERIFY(loading());
+        QCOMPARE(loading()->windowTitle(), QString("Processing..."));
+        QCOMPARE(loading()->size(), QSize(400, 50));
+        QVERIFY(loading()->findChild<QProgressBar*>());
+        QVERIFY(cancel_button());
+        QVERIFY(state().containers.value("loading"));
+        wait_for_the_run();
+
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
+        QVERIFY(!loading_shown());
+        const QString written = file_text(data_of(video));
+        QCOMPARE(QString::fromStdString(state().data_text), written);
+        const velt::Track track = velt::read_first_block(written.toStdString());
+        QCOMPARE(track.size(), size_t(60));
+        for (int i = 0; i < 60; ++i) {
+            const cv::Point truth = video.position(i);
+            QVERIFY2(std::hypot(double(track[i].X - truth.x), double(track[i].Y - truth.y)) <= 2.0,
+                     qPrintable(QString("frame %1").arg(i)));
+        }
+        QCOMPARE(state().labels["vars"]->text(),
+                 QString("Frames: 60\nDuration: 2.400\nVersion: v2\nFormat: ") + default_format);
+        QVERIFY(state().data_flag);
+        auto* view = qobject_cast<QPlainTextEdit*>(state().entries["text"].data());
+        QCOMPARE(view->toPlainText().split('\n').size(), 60);
+        QCOMPARE(view->toPlainText().split('\n').first(), written.split('\n').at(5));
+        QCOMPARE(state().sliders["main_slider"]->maximum(), 59);
+        QCOMPARE(display_image(), first_frame_of(video));
+        QCOMPARE(notifications, QStringList{"Success: Video processed successfully"});
+        QCOMPARE(state().header_fields.frame_count, int64_t(60));
+        QCOMPARE(state().header_fields.duration, 2.4);
+        QCOMPARE(QString::fromStdString(state().header_fields.coord_format), default_format);
+    }
+
+    void diff_process_has_a_buffer_and_sends_no_notification() {
+        velt::testing::VideoSpec spec = walking_blob();
+        spec.fps = 29.97;
+        const auto video = make_video("d/walk.mkv", spec);
+        choose(video);
+        on_process_diff();
+        ParamsForm* form = open_form();
+        QVERIFY(form);
+        QCOMPARE(label_of(form, "buffer"), QString("Buffer size:"));
+        QCOMPARE(field(form, "buffer")->text(), QString());
+        QCOMPARE(field(form, "buffer")->placeholderText(), QString("Example: 60"));
+        fill(form, "0.25", "5", "{frame_n} {x} {y} {valid}", "2");
+        press_ok(form);
+        wait_for_the_run();
+
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
+        const QString written = file_text(data_of(video));
+        QVERIFY(written.startsWith("Frames: 60\nDuration: 2.002\nVersion: v2\nFormat: {frame_n} {x} {y} {valid}\n[\n1 0 0 false\n"));
+        QCOMPARE(velt::read_first_block(written.toStdString()).size(), size_t(60));
+        QCOMPARE(QString::fromStdString(state().data_text), written);
+        QVERIFY(state().labels["vars"]->text().startsWith("Frames: 60\n"));
+        QVERIFY(notifications.isEmpty());
+    }
+
+    void cancel_writes_nothing_and_keeps_the_data() {
+        const auto video = make_video("c/long.mkv", long_video());
+        const QString old_text = "Frames: 2\nDuration: 0.080\nVersion: v2\nFormat: {frame_n}: {x} {y} {delta, f3}\n[\n1: 3 4 5.000\n2: 3 4 0.000\n]";
+        QVERIFY(velt::write_file_atomic(data_of(video), old_text.toStdString(), fs::perms(0644)));
+        choose(video);
+        QCOMPARE(QString::fromStdString(state().data_text), old_text);
+
+        on_process();
+        ParamsForm* form = open_form();
+        QVERIFY(form);
+        fill(form, "0.25", "3", "{x},{y}");
+        press_ok(form);
+        QPushButton* cancel = cancel_button();
+        QVERIFY(cancel);
+        cancel->click();
+        QVERIFY(!loading_shown());
+        QVERIFY(state().stop_flag);
+        wait_for_the_run();
+
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
+        QCOMPARE(file_text(data_of(video)), old_text);
+        QCOMPARE(QString::fromStdString(state().data_text), old_text);
+        QCOMPARE(state().labels["vars"]->text(), old_text.section("\n[", 0, 0));
+        QVERIFY(notifications.isEmpty());
+        QCOMPARE(QString::fromStdString(state().header_fields.coord_format), QString("{x},{y}"));
+        QCOMPARE(display_image(), first_frame_of(video));
+    }
+
+    void refused_parameters_ask_again_with_what_was_typed_data() {
+        QTest::addColumn<bool>("differential");
+        QTest::addColumn<QString>("blur");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("buffer");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("blur zero") << false << "0" << default_format << "" << "blur radius";
+        QTest::newRow("blur negative") << false << "-4" << default_format << "" << "blur radius";
+        QTest::newRow("blur no number") << false << "five" << default_format << "" << "Blur radius \"five\"";
+        QTest::newRow("blur empty") << false << "" << default_format << "" << "Blur radius \"\"";
+        QTest::newRow("format unreadable") << false << "5" << "{x} ({y}" << "" << "cannot be read back";
+        QTest::newRow("buffer zero") << true << "5" << default_format << "0" << "buffer size";
+        QTest::newRow("buffer no number") << true << "5" << default_format << "many" << "Buffer size \"many\"";
+    }
+
+    void refused_parameters_ask_again_with_what_was_typed() {
+        QFETCH(bool, differential);
+        QFETCH(QString, blur);
+        QFETCH(QString, format);
+        QFETCH(QString, buffer);
+        QFETCH(QString, message);
+        const auto video = make_video("r/walk.mkv", walking_blob());
+        choose(video);
+        differential ? on_process_diff() : on_process();
+        ParamsForm* form = open_form();
+        QVERIFY(form);
+        fill(form, "0.3", blur, format, buffer);
+        press_ok(form);
+
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().contains(message, Qt::CaseInsensitive), qPrintable(errors.first()));
+        QVERIFY(!tracking_running());
+        QVERIFY(!loading_shown());
+        ParamsForm* again = open_form();
+        QVERIFY(again);
+        QVERIFY(again != form);
+        QCOMPARE(field(again, "threshold")->text(), QString("0.3"));
+        QCOMPARE(field(again, "blur")->text(), blur);
+        QCOMPARE(field(again, "format")->text(), format);
+        if (differential) QCOMPARE(field(again, "buffer")->text(), buffer);
+        QVERIFY(!fs::exists(data_of(video)));
+    }
+
+    void threshold_that_is_no_number_is_reported_and_counts_as_zero() {
+        const auto video = make_video("t/walk.mkv", walking_blob());
+        choose(video);
+        on_process();
+        ParamsForm* form = open_form();
+        QVERIFY(form);
+        fill(form, "a quarter", "5", "{frame_n} {x} {y} {valid}");
+        press_ok(form);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().contains("Threshold \"a quarter\""), qPrintable(errors.first()));
+        wait_for_the_run();
+        const velt::Track track = velt::read_first_block(file_text(data_of(video)).toStdString());
+        QCOMPARE(track.size(), size_t(60));
+        for (const auto& c : track) QVERIFY(c.Is_Valid);
+        QVERIFY(!open_form());
+    }
+
+    void the_run_writes_the_video_it_started_with() {
+        const auto first = make_video("s/first.mkv", walking_blob());
+        velt::testing::VideoSpec other;
+        other.size = {64, 48};
+        other.frame_count = 8;
+        const auto second = make_video("s/second.mkv", other);
+        choose(first);
+        on_process();
+        ParamsForm* form = open_form();
+        QVERIFY(form);
+        fill(form, "0.25", "5");
+        press_ok(form);
+        // Another video is selected while the run goes on.
+        choose(second);
+        QCOMPARE(QString::fromStdString(state().video_path), QString::fromStdString(second.path().string()));
+        wait_for_the_run();
+
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
+        QCOMPARE(velt::read_first_block(file_text(data_of(first)).toStdString()).size(), size_t(60));
+        QVERIFY(!fs::exists(data_of(second)));
+        QCOMPARE(QString::fromStdString(state().data_text), QString());
+        QCOMPARE(state().labels["vars"]->text(), QString());
+        QCOMPARE(display_image().size(), QSize(64, 48));
+    }
+
+    void without_a_video_nothing_opens() {
+        on_process();
+        on_process_diff();
+        QVERIFY(!open_form());
+        QVERIFY(errors.isEmpty());
+    }
+
+    void one_run_at_a_time() {
+        const auto video = make_video("o/long.mkv", long_video());
+        choose(video);
+        on_process();
+        ParamsForm* form = open_form();
+        QVERIFY(form);
+        fill(form, "0.25", "5");
+        press_ok(form);
+        QVERIFY(tracking_running());
+
+        on_process_diff();
+        ParamsForm* second = open_form();
+        QVERIFY(second);
+        fill(second, "0.25", "5", default_format, "10");
+        press_ok(second);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().contains("being processed"), qPrintable(errors.first()));
+        ParamsForm* again = open_form();
+        QVERIFY(again);
+        QCOMPARE(field(again, "buffer")->text(), QString("10"));
+
+        cancel_button()->click();
+        wait_for_the_run();
+        QVERIFY(!fs::exists(data_of(video)));
+    }
+
+    void a_video_that_cannot_be_opened_keeps_the_window_until_cancel() {
+        const auto video = make_video("f/walk.mkv", walking_blob());
+        choose(video);
+        on_process();
+        // The file stops being a video while the form is open.
+        QVERIFY(velt::write_file_atomic(video.path(), "not a video any more", fs::perms(0644)));
+        ParamsForm* form = open_form();
+        QVERIFY(form);
+        fill(form, "0.25", "5");
+        press_ok(form);
+        wait_for_the_run();
+
+        QCOMPARE(errors, QStringList{"Error opening file: " + QString::fromStdString(video.path().string())});
+        QVERIFY(loading_shown());
+        cancel_button()->click();
+        QVERIFY(!loading_shown());
+        QVERIFY(!fs::exists(data_of(video)));
+        QVERIFY(notifications.isEmpty());
+    }
+
+    // The display follows the run in frame order, skips pictures when the
+    // GUI is slow instead of holding the tracker up, and the end comes last.
+    void pictures_arrive_in_order_and_never_hold_up_the_tracker() {
+        const auto video = make_video("j/walk.mkv", walking_blob());
+        velt::RunInput input;
+        input.video_path = video.path().string();
+        input.pointer = state().pointer_image;
+        QStringList events;
+        std::vector<int64_t> shown;
+        std::vector<double> progress;
+        TrackingJob::Sinks sinks;
+        sinks.progress = [&](double share) { progress.push_back(share); };
+        sinks.picture = [&](int64_t index, const QImage& picture) {
+            QCOMPARE(picture.size(), QSize(120, 90));
+            shown.push_back(index);
+            events << "picture";
+            // A slow display.
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        };
+        velt::RunResult ended;
+        sinks.finished = [&](const velt::RunResult& result) {
+            events << "end";
+            ended = result;
+        };
+        auto background = [path = input.video_path] {
+            velt::BackgroundCache cache;
+            return velt::get_bg_mul(cache, path);
+        };
+        TrackingJob job(TrackingJob::Method::absolute, input, background, sinks);
+        job.start();
+        QTRY_VERIFY_WITH_TIMEOUT(job.done(), run_timeout_ms);
+
+        QVERIFY2(ended.ok(), ended.failure().c_str());
+        QCOMPARE(ended.frames, int64_t(60));
+        QCOMPARE(events.count("end"), 1);
+        QCOMPARE(events.last(), QString("end"));
+        QVERIFY(!shown.empty());
+        QVERIFY2(shown.size() < 60, "a slow display gets fewer pictures than frames");
+        for (size_t i = 1; i < shown.size(); ++i) QVERIFY(shown[i] > shown[i - 1]);
+        QVERIFY(shown.back() < 60);
+        QVERIFY(!progress.empty());
+        for (size_t i = 1; i < progress.size(); ++i) QVERIFY(progress[i] >= progress[i - 1]);
+        QVERIFY(progress.back() < 1.0);
+    }
+};
+
+QTEST_MAIN(ProcessFormTest)
+#include "process_form_test.moc"
