@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
@@ -429,10 +430,26 @@ private slots:
 
         QCOMPARE(errors, QStringList{"Error opening file: " + QString::fromStdString(video.path().string())});
         QVERIFY(loading_shown());
-        cancel_button()->click();
-        QVERIFY(!loading_shown());
+        QPointer<QWidget> stale = loading();
+        QPointer<QPushButton> stale_cancel = cancel_button();
         QVERIFY(!fs::exists(data_of(video)));
         QVERIFY(notifications.isEmpty());
+
+        // The window left open belongs to the failed run: its Cancel does
+        // not stop the next run.
+        const auto good = make_video("f/good.mkv", walking_blob());
+        choose(good);
+        on_process();
+        form = open_form();
+        QVERIFY(form);
+        fill(form, "0.25", "5");
+        press_ok(form);
+        QVERIFY(loading() != stale.data());
+        stale_cancel->click();
+        QVERIFY(!stale || !stale->isVisible());
+        wait_for_the_run();
+        QCOMPARE(velt::read_first_block(file_text(data_of(good)).toStdString()).size(), size_t(60));
+        QCOMPARE(notifications, QStringList{"Success: Video processed successfully"});
     }
 
     // The display follows the run in frame order, skips pictures when the

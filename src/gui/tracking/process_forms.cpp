@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <iostream>
+#include <memory>
 
 #include "core/app/track_view.hpp"
 #include "core/common/file_io.hpp"
@@ -40,10 +41,6 @@ void show_on_display(const QImage& image) {
     }
 }
 
-void close_loading_window() {
-    if (QWidget* loading = state().windows.value("loading")) loading->close();
-}
-
 // The steps after every run, also a cancelled or failed one: the main window
 // shows the current video again as its data file now stands.
 void refresh_main_window(Kind kind, const RunResult& result) {
@@ -62,7 +59,7 @@ void refresh_main_window(Kind kind, const RunResult& result) {
     if (kind == Kind::process && result.ok()) send_notification("Success", "Video processed successfully");
 }
 
-void run_ended(Kind kind, const std::string& video, const RunResult& result) {
+void run_ended(Kind kind, const std::string& video, ProgressWindow* window, const RunResult& result) {
     auto& st = state();
     if (result.opened) {
         st.header_fields.frame_count = result.header.frame_count;
@@ -72,11 +69,11 @@ void run_ended(Kind kind, const std::string& video, const RunResult& result) {
         case RunOutcome::failed:
             // After an opening failure the window stays until the user
             // closes it; later failures end the run, and so its window.
-            if (result.opened) close_loading_window();
+            if (result.opened && window) window->close();
             handle_error(result.error);
             break;
         case RunOutcome::finished:
-            close_loading_window();
+            if (window) window->close();
             // The data text mirrors the current video: a run on a video that
             // is no longer current leaves it alone.
             if (st.video_path == video) st.data_text = result.data_text;
@@ -109,10 +106,12 @@ void start_run(Kind kind, const TrackerParams& params) {
         background = [bg = get_bg()] { return bg; };
     }
 
-    QPointer<ProgressWindow> window;
-    window = new ProgressWindow([] {
+    // Each window's Cancel stops its own run only: a window left open after
+    // a failed start must not stop a later run.
+    auto own_job = std::make_shared<QPointer<TrackingJob>>();
+    QPointer<ProgressWindow> window = new ProgressWindow([own_job] {
         state().stop_flag = true;
-        if (active_job) active_job->cancel();
+        if (*own_job) (*own_job)->cancel();
     });
 
     TrackingJob::Sinks sinks;
@@ -120,12 +119,13 @@ void start_run(Kind kind, const TrackerParams& params) {
         if (window) window->set_progress(share);
     };
     sinks.picture = [](int64_t, const QImage& picture) { show_on_display(picture); };
-    sinks.finished = [kind, video = input.video_path](const RunResult& result) {
-        if (active_job) active_job->deleteLater();
-        run_ended(kind, video, result);
+    sinks.finished = [kind, video = input.video_path, window, own_job](const RunResult& result) {
+        if (*own_job) (*own_job)->deleteLater();
+        run_ended(kind, video, window, result);
     };
     const auto method = kind == Kind::process ? TrackingJob::Method::absolute : TrackingJob::Method::differential;
     active_job = new TrackingJob(method, std::move(input), std::move(background), std::move(sinks), qApp);
+    *own_job = active_job;
     active_job->start();
 }
 
