@@ -383,6 +383,28 @@ private slots:
         QCOMPARE(display_image().size(), QSize(64, 48));
     }
 
+    void a_track_that_cannot_be_written_is_reported_and_kept() {
+        const auto video = make_video("w/walk.mkv", walking_blob());
+        choose(video);
+        // A folder where the data file belongs cannot be replaced by a file.
+        fs::create_directory(data_of(video));
+        on_process();
+        ParamsForm* form = open_form();
+        QVERIFY(form);
+        fill(form, "0.25", "5");
+        press_ok(form);
+        wait_for_the_run();
+
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().contains(QString::fromStdString(data_of(video))), qPrintable(errors.first()));
+        QVERIFY(fs::is_directory(data_of(video)));
+        QCOMPARE(velt::read_first_block(state().data_text).size(), size_t(60));
+        QCOMPARE(state().labels["vars"]->text(),
+                 QString("Frames: 60\nDuration: 2.400\nVersion: v2\nFormat: ") + default_format);
+        QVERIFY(!loading_shown());
+        QVERIFY(notifications.isEmpty());
+    }
+
     void without_a_video_nothing_opens() {
         on_process();
         on_process_diff();

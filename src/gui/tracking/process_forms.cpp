@@ -42,14 +42,20 @@ void show_on_display(const QImage& image) {
 }
 
 // The steps after every run, also a cancelled or failed one: the main window
-// shows the current video again as its data file now stands.
-void refresh_main_window(Kind kind, const RunResult& result) {
+// shows the current video again as its data file now stands. A track that
+// could not be written stays in the data text instead, so that it is not
+// lost and can still be saved once the cause is mended.
+void refresh_main_window(Kind kind, const RunResult& result, bool keep_unwritten_text) {
     auto& st = state();
     if (auto first = get_first_frame(st.video_path); first.ok()) show_on_display(*first);
     const std::string data_path = fname_to_data(st.video_path);
     if (kind == Kind::process && std::filesystem::exists(data_path)) st.data_flag = true;
-    auto text = read_file(data_path);
-    st.data_text = text.ok() ? std::move(*text) : std::string();
+    if (keep_unwritten_text) {
+        st.data_text = result.data_text;
+    } else {
+        auto text = read_file(data_path);
+        st.data_text = text.ok() ? std::move(*text) : std::string();
+    }
     if (QLabel* header = st.labels.value("vars")) {
         header->setText(QString::fromStdString(header_text(st.data_text)));
     }
@@ -74,15 +80,15 @@ void run_ended(Kind kind, const std::string& video, ProgressWindow* window, cons
             break;
         case RunOutcome::finished:
             if (window) window->close();
-            // The data text mirrors the current video: a run on a video that
-            // is no longer current leaves it alone.
-            if (st.video_path == video) st.data_text = result.data_text;
             if (!result.write_status.ok()) handle_error(result.write_status.error());
             break;
         case RunOutcome::cancelled:
             break;
     }
-    refresh_main_window(kind, result);
+    // The data text mirrors the current video: a run on a video that is no
+    // longer current never lends it its track.
+    const bool unwritten = result.outcome == RunOutcome::finished && !result.write_status.ok();
+    refresh_main_window(kind, result, unwritten && st.video_path == video);
 }
 
 void open_form(Kind kind, const FormTexts& texts);
