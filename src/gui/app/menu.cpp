@@ -16,6 +16,7 @@
 #include "gui/analysis/draw_paths_window.hpp"
 #include "gui/analysis/track_image_commands.hpp"
 #include "gui/editing/smoothing_windows.hpp"
+#include "gui/tracking/process_forms.hpp"
 
 namespace velt::gui {
 
@@ -55,8 +56,8 @@ QMenuBar* load_menu() {
     add_item(file, "Select", Label::Translated, [] { on_select(); });
     QAction* recent = add_item(file, "Recent", Label::Translated);
     recent->setMenu(recent_submenu(file));
-    add_item(file, "Process", Label::Translated);
-    add_item(file, "Diff. Process", Label::Translated);
+    add_item(file, "Process", Label::Translated, [] { on_process(); });
+    add_item(file, "Diff. Process", Label::Translated, [] { on_process_diff(); });
     add_item(file, "Calibrate", Label::Translated);
     add_item(file, "Edit", Label::Translated);
     add_item(file, "Edit by Time", Label::Translated);
