@@ -1,16 +1,20 @@
 // Tracking speed against the speed of decoding alone, on lossy MJPG videos
-// like the ones cameras write, two minutes of 640 x 480 and half a minute of
-// 1920 x 1080 at 25 frames per second: long enough that what a run does once
+// like the ones cameras write: five minutes of 640 x 480 and one minute of
+// 1920 x 1080 at 25 frames per second, long enough that what a run does once
 // (starting the program, estimating the background) weighs as it does on a
-// real trial. Per iteration, on the same video: a loop that
-// only decodes every frame with OpenCV, the velt-track command on the video
-// (a process of its own, as researchers run it), and the absolute tracker
-// called in this process. Counters: frames per second of each and the ratios
-// to decoding alone.
+// real trial. Per iteration, on the same video: a loop that only decodes
+// every frame with OpenCV, the velt-track command on the video (a process of
+// its own, as researchers run it), and the absolute tracker called in this
+// process. Counters: frames per second of each, their ratios to decoding
+// alone, and the processor time per frame of decoding alone and of
+// velt-track. Tracking overlaps decoding on a second core, so its speed
+// approaches decoding's only while a second core is free; when other
+// programs keep the cores busy, the ratio of processor times bounds it.
 
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -69,6 +73,15 @@ double seconds_since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// Processor time (user and system) used so far by this process or by its
+// finished child processes.
+double cpu_seconds(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 int64_t decode_only(const std::string& path) {
     cv::VideoCapture capture(path, cv::CAP_FFMPEG);
     if (!capture.isOpened()) throw std::runtime_error("cannot open " + path);
@@ -125,17 +138,23 @@ void BM_TrackingAgainstDecoding(benchmark::State& state) {
     // As in velt-track: the reader and tracker threads are the parallelism.
     cv::setNumThreads(1);
     double decode_seconds = 0.0;
+    double decode_cpu = 0.0;
     double command_seconds = 0.0;
+    double command_cpu = 0.0;
     double in_process_seconds = 0.0;
     int64_t frames = 0;
     for (auto _ : state) {
         auto start = Clock::now();
+        double cpu = cpu_seconds(RUSAGE_SELF);
         frames = decode_only(video);
         decode_seconds += seconds_since(start);
+        decode_cpu += cpu_seconds(RUSAGE_SELF) - cpu;
 
         start = Clock::now();
+        cpu = cpu_seconds(RUSAGE_CHILDREN);
         run_velt_track(program, video);
         command_seconds += seconds_since(start);
+        command_cpu += cpu_seconds(RUSAGE_CHILDREN) - cpu;
 
         start = Clock::now();
         if (track_in_process(video) != frames) state.SkipWithError("the tracker lost frames");
@@ -150,12 +169,14 @@ void BM_TrackingAgainstDecoding(benchmark::State& state) {
     state.counters["in_process_fps"] = in_process_fps;
     state.counters["ratio"] = command_fps / decode_fps;
     state.counters["ratio_in_process"] = in_process_fps / decode_fps;
+    state.counters["decode_cpu_ms"] = decode_cpu * 1e3 / (frames * runs);
+    state.counters["velt_track_cpu_ms"] = command_cpu * 1e3 / (frames * runs);
 }
 
 BENCHMARK(BM_TrackingAgainstDecoding)
-    ->Args({640, 480, 3000})
-    ->Args({1920, 1080, 750})
-    ->Iterations(3)
+    ->Args({640, 480, 7500})
+    ->Args({1920, 1080, 1500})
+    ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
