@@ -78,7 +78,9 @@ double seconds_since(Clock::time_point start) {
 double cpu_seconds(int who) {
     rusage usage{};
     getrusage(who, &usage);
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
+    auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6;
+    };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
@@ -115,13 +117,12 @@ void run_velt_track(const fs::path& program, const std::string& video) {
 int64_t track_in_process(const std::string& video) {
     velt::RunInput input;
     input.video_path = video;
-    const velt::RunResult result = velt::process2(
-        input,
-        [&video] {
-            velt::BackgroundCache cache;
-            return velt::get_bg_mul(cache, video);
-        },
-        {});
+    const velt::RunResult result = velt::process2(input,
+                                                  [&video] {
+                                                      velt::BackgroundCache cache;
+                                                      return velt::get_bg_mul(cache, video);
+                                                  },
+                                                  {});
     if (!result.ok()) throw std::runtime_error(result.failure());
     return result.frames;
 }

@@ -24,8 +24,8 @@ Result<double> finite_real(std::string_view option, const std::string& text) {
 Result<int64_t> whole_number(std::string_view option, const std::string& text, int64_t minimum) {
     const std::optional<int64_t> value = parse_integer(text);
     if (!value || *value < minimum) {
-        return bad(std::string(option) + " needs a whole number of at least " + std::to_string(minimum) +
-                   ", not \"" + text + "\"");
+        return bad(std::string(option) + " needs a whole number of at least " +
+                   std::to_string(minimum) + ", not \"" + text + "\"");
     }
     return *value;
 }
@@ -33,9 +33,12 @@ Result<int64_t> whole_number(std::string_view option, const std::string& text, i
 // Applies one option with its value; false when the option is unknown.
 Status apply(CliOptions& options, std::string_view name, const std::string& value) {
     if (name == "--method") {
-        if (value == "absolute") options.method = Method::absolute;
-        else if (value == "differential") options.method = Method::differential;
-        else return bad("--method is absolute or differential, not \"" + value + "\"");
+        if (value == "absolute")
+            options.method = Method::absolute;
+        else if (value == "differential")
+            options.method = Method::differential;
+        else
+            return bad("--method is absolute or differential, not \"" + value + "\"");
         return {};
     }
     if (name == "--threshold") {

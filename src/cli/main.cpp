@@ -41,5 +41,6 @@ int main(int argc, char** argv) {
     std::ostream out(std::cout.rdbuf());
     std::cout.rdbuf(nullptr);
     const std::vector<std::string> args(argv + 1, argv + argc);
-    return velt::cli::run_velt_track(args, out, std::cerr, interrupted, ::isatty(STDERR_FILENO) == 1);
+    return velt::cli::run_velt_track(args, out, std::cerr, interrupted,
+                                     ::isatty(STDERR_FILENO) == 1);
 }

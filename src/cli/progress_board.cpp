@@ -55,7 +55,10 @@ void ProgressBoard::say(const std::string& line) {
 
 std::string ProgressBoard::bar(const std::string& path, int64_t processed, int64_t frame_count) {
     const double share =
-        frame_count > 0 ? std::clamp(static_cast<double>(processed) / static_cast<double>(frame_count), 0.0, 1.0) : 0.0;
+        frame_count > 0
+            ? std::clamp(static_cast<double>(processed) / static_cast<double>(frame_count), 0.0,
+                         1.0)
+            : 0.0;
     const int filled = static_cast<int>(share * bar_width);
     const int percent = static_cast<int>(share * 100.0);
     std::string text = "[" + std::string(static_cast<size_t>(filled), '#') +
@@ -88,7 +91,8 @@ void ProgressBoard::draw() {
     if (live_) {
         if (!stopping_) {
             for (const Entry& entry : entries_) {
-                text += erase_line + bar(entry.path, entry.processed.load(), entry.frame_count.load()) + "\n";
+                text += erase_line +
+                        bar(entry.path, entry.processed.load(), entry.frame_count.load()) + "\n";
                 ++drawn_bars_;
             }
         }

@@ -1,8 +1,8 @@
 #include "cli/velt_track.hpp"
 
 #include <algorithm>
-#include <optional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -31,7 +31,8 @@ private:
 
 }  // namespace
 
-RunResult track_video(const CliOptions& options, const std::string& video, const RunCallbacks& callbacks) {
+RunResult track_video(const CliOptions& options, const std::string& video,
+                      const RunCallbacks& callbacks) {
     RunInput input;
     input.video_path = video;
     input.params = options.params;
@@ -104,8 +105,9 @@ int run_velt_track(std::span<const std::string> args, std::ostream& out, std::os
             if (!started[i]) board.say(videos[i] + ": interrupted before it was tracked");
         }
     }
-    return std::all_of(tracked.begin(), tracked.end(), [](char t) { return t != 0; }) ? exit_tracked
-                                                                                       : exit_not_tracked;
+    return std::all_of(tracked.begin(), tracked.end(), [](char t) { return t != 0; })
+               ? exit_tracked
+               : exit_not_tracked;
 }
 
 }  // namespace velt::cli

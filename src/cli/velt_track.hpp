@@ -24,6 +24,7 @@ int run_velt_track(std::span<const std::string> args, std::ostream& out, std::os
                    const std::atomic<bool>& interrupt, bool live_progress);
 
 // Tracks one video as the options say, writing its data file beside it.
-RunResult track_video(const CliOptions& options, const std::string& video, const RunCallbacks& callbacks);
+RunResult track_video(const CliOptions& options, const std::string& video,
+                      const RunCallbacks& callbacks);
 
 }  // namespace velt::cli

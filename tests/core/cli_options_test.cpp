@@ -37,9 +37,10 @@ TEST(CliOptions, DefaultsAreThoseOfTheProcessingForm) {
 }
 
 TEST(CliOptions, EveryOptionTakesItsValueSeparateOrAfterEquals) {
-    auto options = parse({"--method", "differential", "--threshold=0.4", "--blur", "7", "--buffer=30",
-                          "--format", "{frame_n} {x} {y}", "--units", "cm", "--coefficient=0.25",
-                          "--jobs", "3", "-q", "trial 1.avi", "--", "--odd-name.avi"});
+    auto options =
+        parse({"--method", "differential", "--threshold=0.4", "--blur", "7", "--buffer=30",
+               "--format", "{frame_n} {x} {y}", "--units", "cm", "--coefficient=0.25", "--jobs",
+               "3", "-q", "trial 1.avi", "--", "--odd-name.avi"});
     ASSERT_TRUE(options.ok()) << options.error();
     EXPECT_EQ(options->method, Method::differential);
     EXPECT_EQ(options->params.fraction, 0.4);
@@ -84,15 +85,16 @@ TEST(CliOptions, RefusesWhatATrackerCannotRunWith) {
         std::string joined;
         for (const auto& arg : c.args) joined += arg + " ";
         ASSERT_FALSE(options.ok()) << joined;
-        EXPECT_NE(options.error().find(c.says), std::string::npos) << joined << "-> " << options.error();
+        EXPECT_NE(options.error().find(c.says), std::string::npos)
+            << joined << "-> " << options.error();
     }
 }
 
 TEST(CliOptions, UsageNamesEveryOptionAndTheExitStatuses) {
     const std::string usage = velt::cli::usage_text();
-    for (const char* part : {"--method", "--threshold", "--blur", "--buffer", "--format", "--units",
-                             "--coefficient", "--jobs", "--quiet", "--help", "Exit status",
-                             "{frame_n}: {x} {y} {delta, f3}"}) {
+    for (const char* part :
+         {"--method", "--threshold", "--blur", "--buffer", "--format", "--units", "--coefficient",
+          "--jobs", "--quiet", "--help", "Exit status", "{frame_n}: {x} {y} {delta, f3}"}) {
         EXPECT_NE(usage.find(part), std::string::npos) << part;
     }
 }

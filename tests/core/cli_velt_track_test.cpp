@@ -40,7 +40,8 @@ VideoSpec walking_blob(int frames, unsigned seed = 1) {
     spec.size = {96, 72};
     spec.frame_count = frames;
     spec.texture_seed = seed;
-    spec.blobs.push_back({.start = {10, 20}, .legs = {{{85, 20}, frames / 2}, {{85, 60}, frames - frames / 2}}});
+    spec.blobs.push_back(
+        {.start = {10, 20}, .legs = {{{85, 20}, frames / 2}, {{85, 60}, frames - frames / 2}}});
     return spec;
 }
 
@@ -84,7 +85,8 @@ std::string as_the_gui_writes(const TestVideo& video, const velt::TrackerParams&
     input.header = calibration;
     velt::BackgroundCache cache;
     const std::string path = input.video_path;
-    const velt::RunResult result = velt::process2(input, [&] { return velt::get_bg(cache, path); }, {});
+    const velt::RunResult result =
+        velt::process2(input, [&] { return velt::get_bg(cache, path); }, {});
     EXPECT_TRUE(result.ok()) << result.failure();
     return result.data_text;
 }
@@ -117,7 +119,8 @@ TEST(VeltTrack, WritesTheSameDataFileAsTheGuiAndReportsAFailedVideo) {
 
     const Outcome outcome = run({first.path().string(), missing, second.path().string()});
     EXPECT_EQ(outcome.status, velt::cli::exit_not_tracked);
-    EXPECT_EQ(lines_of(outcome.err), (std::vector<std::string>{missing + ": Error opening file: " + missing}));
+    EXPECT_EQ(lines_of(outcome.err),
+              (std::vector<std::string>{missing + ": Error opening file: " + missing}));
     EXPECT_FALSE(fs::exists(velt::fname_to_data(missing)));
 
     const std::string first_text = text_of(data_of(first));
@@ -131,8 +134,9 @@ TEST(VeltTrack, WritesTheSameDataFileAsTheGuiAndReportsAFailedVideo) {
 TEST(VeltTrack, OptionsReachTheTrackerAndTheHeader) {
     TempDir dir;
     const TestVideo video = write_test_video(dir / "walk.mkv", walking_blob(30));
-    const Outcome absolute = run({"--threshold", "0.5", "--blur=3", "--format", "{frame_n} {x} {y} {valid}",
-                                  "--units", "mm", "--coefficient", "0.125", video.path().string()});
+    const Outcome absolute =
+        run({"--threshold", "0.5", "--blur=3", "--format", "{frame_n} {x} {y} {valid}", "--units",
+             "mm", "--coefficient", "0.125", video.path().string()});
     ASSERT_EQ(absolute.status, velt::cli::exit_tracked) << absolute.err;
     velt::TrackerParams params;
     params.fraction = 0.5;
@@ -145,7 +149,8 @@ TEST(VeltTrack, OptionsReachTheTrackerAndTheHeader) {
     EXPECT_EQ(written, as_the_gui_writes(video, params, calibration));
     EXPECT_NE(written.find("\nCoefficient: 0.125000\nUnits: mm\n"), std::string::npos);
 
-    const Outcome differential = run({"--method", "differential", "--buffer", "4", video.path().string()});
+    const Outcome differential =
+        run({"--method", "differential", "--buffer", "4", video.path().string()});
     ASSERT_EQ(differential.status, velt::cli::exit_tracked) << differential.err;
     velt::RunInput input;
     input.video_path = video.path().string();
@@ -160,7 +165,8 @@ TEST(VeltTrack, SeveralJobsTrackEveryVideoAlike) {
     std::vector<TestVideo> videos;
     std::vector<std::string> args{"--jobs", "3"};
     for (unsigned i = 0; i < 4; ++i) {
-        videos.push_back(write_test_video(dir / ("trial" + std::to_string(i) + ".mkv"), walking_blob(20 + 2 * i, i + 1)));
+        videos.push_back(write_test_video(dir / ("trial" + std::to_string(i) + ".mkv"),
+                                          walking_blob(20 + 2 * i, i + 1)));
         args.push_back(videos.back().path().string());
     }
     const Outcome outcome = run(args);
@@ -175,14 +181,16 @@ TEST(VeltTrack, InterruptedCommandWritesNothingAndSaysSo) {
     TempDir dir;
     const TestVideo first = write_test_video(dir / "first.mkv", walking_blob(20));
     const TestVideo second = write_test_video(dir / "second.mkv", walking_blob(20));
-    const Outcome outcome = run({"--jobs", "2", first.path().string(), second.path().string()}, false, true);
+    const Outcome outcome =
+        run({"--jobs", "2", first.path().string(), second.path().string()}, false, true);
     EXPECT_EQ(outcome.status, velt::cli::exit_not_tracked);
     const std::vector<std::string> lines = lines_of(outcome.err);
     ASSERT_EQ(lines.size(), 2u) << outcome.err;
     for (const TestVideo& video : {first, second}) {
         EXPECT_FALSE(fs::exists(data_of(video)));
         const std::string prefix = video.path().string() + ": interrupted";
-        EXPECT_TRUE(lines[0].rfind(prefix, 0) == 0 || lines[1].rfind(prefix, 0) == 0) << outcome.err;
+        EXPECT_TRUE(lines[0].rfind(prefix, 0) == 0 || lines[1].rfind(prefix, 0) == 0)
+            << outcome.err;
     }
 }
 
@@ -208,9 +216,12 @@ TEST(VeltTrack, ProgressBarsOnlyOnATerminalAndNotWhenQuiet) {
 }
 
 TEST(VeltTrack, BarShowsTheShareOfFramesDone) {
-    EXPECT_EQ(velt::cli::ProgressBoard::bar("a.avi", 15, 30), "[###############---------------]  50% (15/30) a.avi");
-    EXPECT_EQ(velt::cli::ProgressBoard::bar("a.avi", 0, 0), "[------------------------------]   0% (0/0) a.avi");
-    EXPECT_EQ(velt::cli::ProgressBoard::bar("b", 45, 30), "[##############################] 100% (45/30) b");
+    EXPECT_EQ(velt::cli::ProgressBoard::bar("a.avi", 15, 30),
+              "[###############---------------]  50% (15/30) a.avi");
+    EXPECT_EQ(velt::cli::ProgressBoard::bar("a.avi", 0, 0),
+              "[------------------------------]   0% (0/0) a.avi");
+    EXPECT_EQ(velt::cli::ProgressBoard::bar("b", 45, 30),
+              "[##############################] 100% (45/30) b");
 }
 
 // Ctrl+C in the middle of a batch: the command stops, every data file on
@@ -222,7 +233,8 @@ TEST(VeltTrack, CtrlCLeavesNoPartialDataFile) {
     for (unsigned i = 0; i < 6; ++i) {
         VideoSpec spec = walking_blob(400, i + 1);
         spec.size = {160, 120};
-        videos.push_back(write_test_video(dir / ("trial" + std::to_string(i) + ".mkv"), spec).path().string());
+        videos.push_back(
+            write_test_video(dir / ("trial" + std::to_string(i) + ".mkv"), spec).path().string());
     }
     const std::string err_path = (dir / "stderr.txt").string();
 
@@ -234,14 +246,16 @@ TEST(VeltTrack, CtrlCLeavesNoPartialDataFile) {
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&files, STDERR_FILENO, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&files, STDERR_FILENO, err_path.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
     ASSERT_EQ(posix_spawn(&pid, VELT_TRACK_PROGRAM, &files, nullptr, argv.data(), environ), 0);
     posix_spawn_file_actions_destroy(&files);
 
     // Interrupt as soon as the first video is done.
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!fs::exists(velt::fname_to_data(videos[0])) && std::chrono::steady_clock::now() < give_up) {
+    while (!fs::exists(velt::fname_to_data(videos[0])) &&
+           std::chrono::steady_clock::now() < give_up) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ASSERT_EQ(::kill(pid, SIGINT), 0);

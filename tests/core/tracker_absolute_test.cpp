@@ -39,8 +39,8 @@ VideoSpec walking_blob() {
     VideoSpec spec;
     spec.size = {120, 90};
     spec.frame_count = 60;
-    spec.blobs.push_back({.start = {12, 40},
-                          .legs = {{{108, 40}, 24}, {{108, 12}, 14}, {{60, 12}, 22}}});
+    spec.blobs.push_back(
+        {.start = {12, 40}, .legs = {{{108, 40}, 24}, {{108, 12}, 14}, {{60, 12}, 22}}});
     return spec;
 }
 
@@ -63,7 +63,9 @@ RunResult track(const RunInput& input, const RunCallbacks& callbacks = {}) {
     return velt::process2(input, estimated_background(input.video_path), callbacks);
 }
 
-std::string data_file_of(const TestVideo& video) { return velt::fname_to_data(video.path().string()); }
+std::string data_file_of(const TestVideo& video) {
+    return velt::fname_to_data(video.path().string());
+}
 
 std::string file_text(const std::string& path) {
     auto text = velt::read_file(path);
@@ -82,7 +84,8 @@ void expect_consistent_deltas(const Track& track) {
     for (size_t i = 0; i < track.size(); ++i) {
         const auto& c = track[i];
         if (c.Is_Valid) {
-            EXPECT_NEAR(c.Delta, std::hypot(double(c.X - px), double(c.Y - py)), 0.0005) << "line " << i + 1;
+            EXPECT_NEAR(c.Delta, std::hypot(double(c.X - px), double(c.Y - py)), 0.0005)
+                << "line " << i + 1;
             px = c.X;
             py = c.Y;
         } else {
@@ -128,7 +131,8 @@ TEST(AbsoluteTracker, WritesTheHeaderAndPositionsOnTheTruePath) {
     for (size_t i = 0; i < lines.size(); ++i) {
         const int64_t px = i == 0 ? 0 : lines[i - 1].X;
         const int64_t py = i == 0 ? 0 : lines[i - 1].Y;
-        EXPECT_NEAR(lines[i].Delta, std::hypot(double(lines[i].X - px), double(lines[i].Y - py)), 0.0005)
+        EXPECT_NEAR(lines[i].Delta, std::hypot(double(lines[i].X - px), double(lines[i].Y - py)),
+                    0.0005)
             << "line " << i + 1;
     }
 
@@ -184,8 +188,9 @@ TEST(AbsoluteTracker, InvalidFramesRepeatTheLastValidPositionWithDeltaZero) {
     spec.size = {120, 90};
     spec.frame_count = 60;
     const cv::Point home{30, 45};
-    spec.blobs.push_back({.start = home,
-                          .legs = {{home, 14}, {{90, 45}, 12}, {home, 12}, {home, 8}, {{90, 20}, 13}}});
+    spec.blobs.push_back(
+        {.start = home,
+         .legs = {{home, 14}, {{90, 45}, 12}, {home, 12}, {home, 8}, {{90, 20}, 13}}});
     const TestVideo video = write_test_video(dir / "rest.mkv", spec);
     RunInput input = input_for(video);
     input.params.coord_template = "{frame_n} {x} {y} {valid} {delta, f3}";
@@ -301,12 +306,14 @@ TEST(AbsoluteTracker, MissingBackgroundOrUnfitMaskStopsWithoutWriting) {
     TempDir dir;
     const TestVideo video = write_test_video(dir / "walk.mkv", walking_blob());
 
-    const RunResult no_background = velt::process2(
-        input_for(video), [] { return velt::Result<cv::Mat>(velt::Error{"sample 2 is empty"}); }, {});
+    const RunResult no_background =
+        velt::process2(input_for(video),
+                       [] { return velt::Result<cv::Mat>(velt::Error{"sample 2 is empty"}); }, {});
     EXPECT_EQ(no_background.outcome, RunOutcome::failed);
     EXPECT_TRUE(no_background.opened);
     EXPECT_EQ(no_background.header.frame_count, 60);
-    EXPECT_NE(no_background.error.find("sample 2 is empty"), std::string::npos) << no_background.error;
+    EXPECT_NE(no_background.error.find("sample 2 is empty"), std::string::npos)
+        << no_background.error;
 
     RunInput other_size = input_for(video);
     other_size.mask = cv::Mat::ones(48, 64, CV_8UC1);
@@ -316,7 +323,8 @@ TEST(AbsoluteTracker, MissingBackgroundOrUnfitMaskStopsWithoutWriting) {
 
     RunInput small_background = input_for(video);
     const RunResult wrong_reference = velt::process2(
-        small_background, [] { return velt::Result<cv::Mat>(cv::Mat(30, 40, CV_8UC1, cv::Scalar(0))); }, {});
+        small_background,
+        [] { return velt::Result<cv::Mat>(cv::Mat(30, 40, CV_8UC1, cv::Scalar(0))); }, {});
     EXPECT_EQ(wrong_reference.outcome, RunOutcome::failed);
     EXPECT_NE(wrong_reference.error.find("reference"), std::string::npos) << wrong_reference.error;
 

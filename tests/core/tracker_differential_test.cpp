@@ -33,7 +33,8 @@ VideoSpec walking_blob(int frames) {
     VideoSpec spec;
     spec.size = {96, 72};
     spec.frame_count = frames;
-    spec.blobs.push_back({.start = {10, 10}, .legs = {{{85, 10}, 25}, {{85, 60}, 25}, {{10, 60}, 25}}});
+    spec.blobs.push_back(
+        {.start = {10, 10}, .legs = {{{85, 10}, 25}, {{85, 60}, 25}, {{10, 60}, 25}}});
     return spec;
 }
 
@@ -176,7 +177,8 @@ TEST(DifferentialTracker, EmptyFramesAreSkippedWithoutAGapOrABufferStep) {
     std::vector<int64_t> progress;
     callbacks.progress = [&](int64_t processed, int64_t) { progress.push_back(processed); };
     callbacks.picture = [&](int64_t, cv::Mat picture) { pictures.push_back(std::move(picture)); };
-    const RunResult skipped = velt::track_differential(source, velt::video_timing(capture), input, callbacks);
+    const RunResult skipped =
+        velt::track_differential(source, velt::video_timing(capture), input, callbacks);
     ASSERT_TRUE(skipped.ok()) << skipped.failure();
 
     EXPECT_EQ(skipped.data_text, plain.data_text);
@@ -202,14 +204,15 @@ TEST(DifferentialTracker, DurationAndFrameTimesUseTheRealFrameRate) {
     EXPECT_NEAR(result.header.duration, 30 / 29.97, 1e-9);
     // With the rate cut to 29 the video would last 1.034 s and its last
     // frame would start at 00:00:01.000.
-    EXPECT_EQ(result.data_text.rfind("Frames: 30\nDuration: 1.001\n", 0), 0u) << result.data_text.substr(0, 40);
+    EXPECT_EQ(result.data_text.rfind("Frames: 30\nDuration: 1.001\n", 0), 0u)
+        << result.data_text.substr(0, 40);
     const Track lines = velt::read_first_block(result.data_text);
     ASSERT_EQ(lines.size(), 30u);
     EXPECT_EQ(lines[29].Frame_Time, "00:00:00.967");
 
     // The absolute tracker measures the same video alike.
-    const RunResult absolute = velt::process2(
-        input, [&] { return velt::Result<cv::Mat>(prepared(video, 0)); }, {});
+    const RunResult absolute =
+        velt::process2(input, [&] { return velt::Result<cv::Mat>(prepared(video, 0)); }, {});
     ASSERT_TRUE(absolute.ok()) << absolute.failure();
     EXPECT_EQ(absolute.header.duration, result.header.duration);
 }
@@ -226,7 +229,8 @@ TEST(DifferentialTracker, AnnouncesTheEndOfTheVideoAndTheWrite) {
         lines.push_back(line);
     };
     ASSERT_TRUE(velt::process_diff(input_for(video, 2), callbacks).ok());
-    EXPECT_EQ(lines, (std::vector<std::string>{"Device closed: " + video.path().string(), "Done!"}));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"Device closed: " + video.path().string(), "Done!"}));
 }
 
 TEST(DifferentialTracker, CancelWritesNothing) {
@@ -263,7 +267,8 @@ TEST(DifferentialTracker, VideoThatCannotBeOpenedFailsWithTheOpeningError) {
     input.video_path = (dir / "missing.mkv").string();
     ::testing::internal::CaptureStdout();
     const RunResult result = velt::process_diff(input, {});
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Error opening file: " + input.video_path + "\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "Error opening file: " + input.video_path + "\n");
     EXPECT_EQ(result.outcome, RunOutcome::failed);
     EXPECT_FALSE(result.opened);
     EXPECT_EQ(result.error, "Error opening file: " + input.video_path);

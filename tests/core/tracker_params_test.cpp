@@ -19,8 +19,13 @@ struct TemplateCase {
 }  // namespace
 
 TEST(TrackerParams, BlurMustBeAUsableBoxSide) {
-    const NumberCase cases[] = {{-1, false}, {0, false}, {1, true}, {5, true}, {10000, true},
-                                {10001, false}, {int64_t{1} << 40, false}};
+    const NumberCase cases[] = {{-1, false},
+                                {0, false},
+                                {1, true},
+                                {5, true},
+                                {10000, true},
+                                {10001, false},
+                                {int64_t{1} << 40, false}};
     for (const auto& c : cases) {
         const velt::Status status = velt::check_blur(c.value);
         EXPECT_EQ(status.ok(), c.accepted) << c.value;
@@ -31,7 +36,8 @@ TEST(TrackerParams, BlurMustBeAUsableBoxSide) {
 }
 
 TEST(TrackerParams, BufferMustHoldAtLeastTheCurrentFrame) {
-    const NumberCase cases[] = {{-5, false}, {0, false}, {1, true}, {60, true}, {int64_t{1} << 40, true}};
+    const NumberCase cases[] = {
+        {-5, false}, {0, false}, {1, true}, {60, true}, {int64_t{1} << 40, true}};
     for (const auto& c : cases) {
         const velt::Status status = velt::check_buffer(c.value);
         EXPECT_EQ(status.ok(), c.accepted) << c.value;

@@ -51,7 +51,8 @@ velt::testing::VideoSpec walking_blob() {
     velt::testing::VideoSpec spec;
     spec.size = {120, 90};
     spec.frame_count = 60;
-    spec.blobs.push_back({.start = {12, 40}, .legs = {{{108, 40}, 24}, {{108, 12}, 14}, {{60, 12}, 22}}});
+    spec.blobs.push_back(
+        {.start = {12, 40}, .legs = {{{108, 40}, 24}, {{108, 12}, 14}, {{60, 12}, 22}}});
     return spec;
 }
 
@@ -163,11 +164,12 @@ private slots:
         build_main_window();
         errors.clear();
         notifications.clear();
-        dialog_hooks().error = [this](QWidget*, const QString&, const QString& text) { errors << text; };
-        dialog_hooks().info = [](QWidget*, const QString&, const QString&) {};
-        dialog_hooks().open_file = [this](QWidget*, const QString&, const QString&, const QString&) {
-            return next_choice;
+        dialog_hooks().error = [this](QWidget*, const QString&, const QString& text) {
+            errors << text;
         };
+        dialog_hooks().info = [](QWidget*, const QString&, const QString&) {};
+        dialog_hooks().open_file = [this](QWidget*, const QString&, const QString&,
+                                          const QString&) { return next_choice; };
         notification_hook() = [this](const QString& title, const QString& text) {
             notifications << title + ": " + text;
         };
@@ -204,7 +206,8 @@ private slots:
         QCOMPARE(field(form, "threshold")->placeholderText(), QString("Example: 0.25"));
         QCOMPARE(field(form, "blur")->placeholderText(), QString("Example: 5"));
         QCOMPARE(field(form, "format")->text(), default_format);
-        QCOMPARE(field(form, "format")->placeholderText(), QString("Must contain {x}, {y} and {frame_n}"));
+        QCOMPARE(field(form, "format")->placeholderText(),
+                 QString("Must contain {x}, {y} and {frame_n}"));
         QCOMPARE(form->ok_button()->text(), QString("Ok"));
         // While the form is open the display shows the background.
         QCOMPARE(display_image().format(), QImage::Format_Grayscale8);
@@ -263,7 +266,9 @@ private slots:
 
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
         const QString written = file_text(data_of(video));
-        QVERIFY(written.startsWith("Frames: 60\nDuration: 2.002\nVersion: v2\nFormat: {frame_n} {x} {y} {valid}\n[\n1 0 0 false\n"));
+        QVERIFY(
+            written.startsWith("Frames: 60\nDuration: 2.002\nVersion: v2\nFormat: {frame_n} {x} "
+                               "{y} {valid}\n[\n1 0 0 false\n"));
         QCOMPARE(velt::read_first_block(written.toStdString()).size(), size_t(60));
         QCOMPARE(QString::fromStdString(state().data_text), written);
         QVERIFY(state().labels["vars"]->text().startsWith("Frames: 60\n"));
@@ -272,7 +277,9 @@ private slots:
 
     void cancel_writes_nothing_and_keeps_the_data() {
         const auto video = make_video("c/long.mkv", long_video());
-        const QString old_text = "Frames: 2\nDuration: 0.080\nVersion: v2\nFormat: {frame_n}: {x} {y} {delta, f3}\n[\n1: 3 4 5.000\n2: 3 4 0.000\n]";
+        const QString old_text =
+            "Frames: 2\nDuration: 0.080\nVersion: v2\nFormat: {frame_n}: {x} {y} {delta, "
+            "f3}\n[\n1: 3 4 5.000\n2: 3 4 0.000\n]";
         QVERIFY(velt::write_file_atomic(data_of(video), old_text.toStdString(), fs::perms(0644)));
         choose(video);
         QCOMPARE(QString::fromStdString(state().data_text), old_text);
@@ -304,13 +311,22 @@ private slots:
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("buffer");
         QTest::addColumn<QString>("message");
-        QTest::newRow("blur zero") << false << "0" << default_format << "" << "blur radius";
-        QTest::newRow("blur negative") << false << "-4" << default_format << "" << "blur radius";
-        QTest::newRow("blur no number") << false << "five" << default_format << "" << "Blur radius \"five\"";
-        QTest::newRow("blur empty") << false << "" << default_format << "" << "Blur radius \"\"";
-        QTest::newRow("format unreadable") << false << "5" << "{x} ({y}" << "" << "cannot be read back";
-        QTest::newRow("buffer zero") << true << "5" << default_format << "0" << "buffer size";
-        QTest::newRow("buffer no number") << true << "5" << default_format << "many" << "Buffer size \"many\"";
+        QTest::newRow("blur zero") << false << "0" << default_format << ""
+                                   << "blur radius";
+        QTest::newRow("blur negative") << false << "-4" << default_format << ""
+                                       << "blur radius";
+        QTest::newRow("blur no number") << false << "five" << default_format << ""
+                                        << "Blur radius \"five\"";
+        QTest::newRow("blur empty") << false << "" << default_format << ""
+                                    << "Blur radius \"\"";
+        QTest::newRow("format unreadable") << false << "5"
+                                           << "{x} ({y}"
+                                           << ""
+                                           << "cannot be read back";
+        QTest::newRow("buffer zero") << true << "5" << default_format << "0"
+                                     << "buffer size";
+        QTest::newRow("buffer no number") << true << "5" << default_format << "many"
+                                          << "Buffer size \"many\"";
     }
 
     void refused_parameters_ask_again_with_what_was_typed() {
@@ -372,11 +388,13 @@ private slots:
         press_ok(form);
         // Another video is selected while the run goes on.
         choose(second);
-        QCOMPARE(QString::fromStdString(state().video_path), QString::fromStdString(second.path().string()));
+        QCOMPARE(QString::fromStdString(state().video_path),
+                 QString::fromStdString(second.path().string()));
         wait_for_the_run();
 
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
-        QCOMPARE(velt::read_first_block(file_text(data_of(first)).toStdString()).size(), size_t(60));
+        QCOMPARE(velt::read_first_block(file_text(data_of(first)).toStdString()).size(),
+                 size_t(60));
         QVERIFY(!fs::exists(data_of(second)));
         QCOMPARE(QString::fromStdString(state().data_text), QString());
         QCOMPARE(state().labels["vars"]->text(), QString());
@@ -396,7 +414,8 @@ private slots:
         wait_for_the_run();
 
         QCOMPARE(errors.size(), 1);
-        QVERIFY2(errors.first().contains(QString::fromStdString(data_of(video))), qPrintable(errors.first()));
+        QVERIFY2(errors.first().contains(QString::fromStdString(data_of(video))),
+                 qPrintable(errors.first()));
         QVERIFY(fs::is_directory(data_of(video)));
         QCOMPARE(velt::read_first_block(state().data_text).size(), size_t(60));
         QCOMPARE(state().labels["vars"]->text(),
@@ -450,7 +469,8 @@ private slots:
         press_ok(form);
         wait_for_the_run();
 
-        QCOMPARE(errors, QStringList{"Error opening file: " + QString::fromStdString(video.path().string())});
+        QCOMPARE(errors, QStringList{"Error opening file: " +
+                                     QString::fromStdString(video.path().string())});
         QVERIFY(loading_shown());
         QPointer<QWidget> stale = loading();
         QPointer<QPushButton> stale_cancel = cancel_button();

@@ -31,16 +31,20 @@ RunResult track_absolute(FrameSource& source, const VideoTiming& timing, const c
         return failed_run(input, true, timing, checked.error());
     }
     if (background.empty()) {
-        return failed_run(input, true, timing, "The background of " + input.video_path + " is empty.");
+        return failed_run(input, true, timing,
+                          "The background of " + input.video_path + " is empty.");
     }
     try {
         BackgroundReference reference(background, static_cast<int>(input.params.blur));
-        return finish_run(input, timing,
-                          track_frames(source, timing, reference, EmptyFrame::ends_video, input, callbacks));
+        return finish_run(
+            input, timing,
+            track_frames(source, timing, reference, EmptyFrame::ends_video, input, callbacks));
     } catch (const cv::Exception& e) {
-        return failed_run(input, true, timing, "Tracking " + input.video_path + " failed: " + e.err);
+        return failed_run(input, true, timing,
+                          "Tracking " + input.video_path + " failed: " + e.err);
     } catch (const std::exception& e) {
-        return failed_run(input, true, timing, "Tracking " + input.video_path + " failed: " + e.what());
+        return failed_run(input, true, timing,
+                          "Tracking " + input.video_path + " failed: " + e.what());
     }
 }
 
@@ -54,10 +58,12 @@ RunResult process2(const RunInput& input, const BackgroundSource& background,
         return failed_run(input, false, {}, opened.error());
     }
     const VideoTiming timing = video_timing(capture);
-    Result<cv::Mat> reference = background ? background() : Result<cv::Mat>(Error{"No background was given."});
+    Result<cv::Mat> reference =
+        background ? background() : Result<cv::Mat>(Error{"No background was given."});
     if (!reference) {
-        return failed_run(input, true, timing,
-                          "The background of " + input.video_path + " cannot be built: " + reference.error());
+        return failed_run(
+            input, true, timing,
+            "The background of " + input.video_path + " cannot be built: " + reference.error());
     }
     CaptureSource source(capture);
     return track_absolute(source, timing, *reference, input, callbacks);

@@ -42,8 +42,8 @@ void say(const RunCallbacks& callbacks, const std::string& line) {
 
 }  // namespace
 
-RunResult track_differential(FrameSource& source, const VideoTiming& timing,
-                             const RunInput& input, const RunCallbacks& callbacks) {
+RunResult track_differential(FrameSource& source, const VideoTiming& timing, const RunInput& input,
+                             const RunCallbacks& callbacks) {
     if (auto checked = check_params(input.params, true); !checked) {
         return failed_run(input, true, timing, checked.error());
     }
@@ -58,9 +58,11 @@ RunResult track_differential(FrameSource& source, const VideoTiming& timing,
         if (finished) say(callbacks, "Done!");
         return result;
     } catch (const cv::Exception& e) {
-        return failed_run(input, true, timing, "Tracking " + input.video_path + " failed: " + e.err);
+        return failed_run(input, true, timing,
+                          "Tracking " + input.video_path + " failed: " + e.err);
     } catch (const std::exception& e) {
-        return failed_run(input, true, timing, "Tracking " + input.video_path + " failed: " + e.what());
+        return failed_run(input, true, timing,
+                          "Tracking " + input.video_path + " failed: " + e.what());
     }
 }
 

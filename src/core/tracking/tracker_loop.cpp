@@ -46,12 +46,19 @@ cv::Mat display_picture(const cv::Mat& difference, const cv::Mat& pointer, bool 
 void prepare_frame(const cv::Mat& frame, int blur, cv::Mat& grey, cv::Mat& prepared) {
     const cv::Mat* source = &frame;
     switch (frame.channels()) {
-        case 1: break;
-        case 3: cv::cvtColor(frame, grey, cv::COLOR_BGR2GRAY); source = &grey; break;
-        case 4: cv::cvtColor(frame, grey, cv::COLOR_BGRA2GRAY); source = &grey; break;
+        case 1:
+            break;
+        case 3:
+            cv::cvtColor(frame, grey, cv::COLOR_BGR2GRAY);
+            source = &grey;
+            break;
+        case 4:
+            cv::cvtColor(frame, grey, cv::COLOR_BGRA2GRAY);
+            source = &grey;
+            break;
         default:
-            CV_Error(cv::Error::BadNumChannels,
-                     "frames with " + std::to_string(frame.channels()) + " channels cannot be tracked");
+            CV_Error(cv::Error::BadNumChannels, "frames with " + std::to_string(frame.channels()) +
+                                                    " channels cannot be tracked");
     }
     cv::blur(*source, prepared, cv::Size(blur, blur));
 }
@@ -62,7 +69,8 @@ LoopResult track_frames(FrameSource& source, const VideoTiming& timing, FrameRef
     const double fraction = input.params.fraction;
 
     LoopResult result;
-    result.track.reserve(static_cast<size_t>(std::clamp<int64_t>(timing.frame_count, 0, max_reserved_lines)));
+    result.track.reserve(
+        static_cast<size_t>(std::clamp<int64_t>(timing.frame_count, 0, max_reserved_lines)));
 
     FrameReader reader(source);
     cv::Mat grey;
@@ -88,9 +96,9 @@ LoopResult track_frames(FrameSource& source, const VideoTiming& timing, FrameRef
 
         const cv::Mat& compared = reference.reference_for(prepared);
         if (compared.size() != prepared.size() || compared.type() != prepared.type()) {
-            return failed_loop("Frame " + std::to_string(processed + 1) + " of " + input.video_path +
-                               " is " + size_text(prepared) + " pixels, but its reference is " +
-                               size_text(compared) + " pixels.");
+            return failed_loop("Frame " + std::to_string(processed + 1) + " of " +
+                               input.video_path + " is " + size_text(prepared) +
+                               " pixels, but its reference is " + size_text(compared) + " pixels.");
         }
         if (!mask_checked) {
             auto ready = prepare_mask(input.mask, prepared.size());
@@ -110,7 +118,8 @@ LoopResult track_frames(FrameSource& source, const VideoTiming& timing, FrameRef
             c.X = point.x;
             c.Y = point.y;
             c.Is_Valid = true;
-            c.Delta = std::hypot(static_cast<double>(point.x - px), static_cast<double>(point.y - py));
+            c.Delta =
+                std::hypot(static_cast<double>(point.x - px), static_cast<double>(point.y - py));
             px = point.x;
             py = point.y;
         } else {
@@ -138,7 +147,8 @@ HeaderFields run_header(const RunInput& input, const VideoTiming& timing) {
 }
 
 RunResult finish_run(const RunInput& input, const VideoTiming& timing, LoopResult loop) {
-    if (loop.outcome == RunOutcome::failed) return failed_run(input, true, timing, std::move(loop.error));
+    if (loop.outcome == RunOutcome::failed)
+        return failed_run(input, true, timing, std::move(loop.error));
     RunResult result;
     result.opened = true;
     result.outcome = loop.outcome;

@@ -6,8 +6,8 @@ namespace velt {
 
 Status check_blur(int64_t blur) {
     if (blur < 1 || blur > max_blur) {
-        return Error{"The blur radius must be a whole number from 1 to " + std::to_string(max_blur) +
-                     "; " + std::to_string(blur) + " cannot be used."};
+        return Error{"The blur radius must be a whole number from 1 to " +
+                     std::to_string(max_blur) + "; " + std::to_string(blur) + " cannot be used."};
     }
     return {};
 }

@@ -20,10 +20,10 @@ inline constexpr int64_t default_buffer = 60;
 inline constexpr int64_t max_blur = 10000;
 
 struct TrackerParams {
-    int64_t blur = default_blur;                  // side of the square box filter, pixels
+    int64_t blur = default_blur;  // side of the square box filter, pixels
     std::string coord_template = default_template;
-    double fraction = default_fraction;           // relative threshold
-    int64_t buffer = default_buffer;              // frames kept by the differential tracker
+    double fraction = default_fraction;  // relative threshold
+    int64_t buffer = default_buffer;     // frames kept by the differential tracker
 };
 
 // The box filter needs a side of at least one pixel.

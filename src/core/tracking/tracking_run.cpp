@@ -8,9 +8,12 @@ namespace velt {
 
 std::string RunResult::failure() const {
     switch (outcome) {
-        case RunOutcome::finished: return write_status.ok() ? std::string() : write_status.error();
-        case RunOutcome::cancelled: return "interrupted";
-        case RunOutcome::failed: return error;
+        case RunOutcome::finished:
+            return write_status.ok() ? std::string() : write_status.error();
+        case RunOutcome::cancelled:
+            return "interrupted";
+        case RunOutcome::failed:
+            return error;
     }
     return error;
 }
@@ -18,11 +21,13 @@ std::string RunResult::failure() const {
 VideoTiming video_timing(const cv::VideoCapture& capture) {
     VideoTiming timing;
     // Streams that do not know their length report 0 or -1.
-    timing.frame_count = std::max<int64_t>(0, truncate_to_int64(capture.get(cv::CAP_PROP_FRAME_COUNT)));
+    timing.frame_count =
+        std::max<int64_t>(0, truncate_to_int64(capture.get(cv::CAP_PROP_FRAME_COUNT)));
     // The real rate, fractional rates such as 29.97 included; a stream
     // without a usable rate gets no duration rather than an infinite one.
     const double fps = capture.get(cv::CAP_PROP_FPS);
-    if (std::isfinite(fps) && fps > 0.0) timing.duration = static_cast<double>(timing.frame_count) / fps;
+    if (std::isfinite(fps) && fps > 0.0)
+        timing.duration = static_cast<double>(timing.frame_count) / fps;
     return timing;
 }
 

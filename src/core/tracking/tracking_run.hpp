@@ -64,11 +64,11 @@ struct RunResult {
     // The header values of the run: the input's calibration with the
     // template, frame count and duration set.
     HeaderFields header;
-    std::string data_path;   // the data file of the tracked video
-    std::string data_text;   // finished: the text written to data_path
-    Status write_status;     // finished: how writing data_path went
-    std::string error;       // failed: why
-    int64_t frames = 0;      // coordinate lines made (finished only)
+    std::string data_path;  // the data file of the tracked video
+    std::string data_text;  // finished: the text written to data_path
+    Status write_status;    // finished: how writing data_path went
+    std::string error;      // failed: why
+    int64_t frames = 0;     // coordinate lines made (finished only)
 
     // Finished and written.
     bool ok() const { return outcome == RunOutcome::finished && write_status.ok(); }
@@ -99,7 +99,7 @@ RunResult process_diff(const RunInput& input, const RunCallbacks& callbacks);
 // measured; they write the data file of input.video_path like the above.
 RunResult track_absolute(FrameSource& source, const VideoTiming& timing, const cv::Mat& background,
                          const RunInput& input, const RunCallbacks& callbacks);
-RunResult track_differential(FrameSource& source, const VideoTiming& timing,
-                             const RunInput& input, const RunCallbacks& callbacks);
+RunResult track_differential(FrameSource& source, const VideoTiming& timing, const RunInput& input,
+                             const RunCallbacks& callbacks);
 
 }  // namespace velt

@@ -36,8 +36,9 @@ FormValues convert_form(const FormTexts& texts, bool differential) {
         values.params.fraction = *fraction;
     } else {
         values.params.fraction = 0.0;
-        values.errors << QString("Threshold \"%1\" is not a number; 0 is used, so every frame that "
-                                 "differs from its reference counts.")
+        values.errors << QString(
+                             "Threshold \"%1\" is not a number; 0 is used, so every frame that "
+                             "differs from its reference counts.")
                              .arg(texts.threshold);
     }
     if (const auto blur = count_field("Blur radius", texts.blur, check_blur, values)) {

@@ -33,6 +33,8 @@ NotificationHook& notification_hook() {
 
 void reset_notification_hook() { notification_hook() = desktop_notification; }
 
-void send_notification(const QString& title, const QString& text) { notification_hook()(title, text); }
+void send_notification(const QString& title, const QString& text) {
+    notification_hook()(title, text);
+}
 
 }  // namespace velt::gui

@@ -33,8 +33,10 @@ ParamsForm::ParamsForm(bool differential, const FormTexts& texts,
     auto* form = new QFormLayout;
     threshold_ = add_field(form, "Threshold:", "threshold", texts.threshold, "Example: 0.25");
     blur_ = add_field(form, "Blur radius:", "blur", texts.blur, "Example: 5");
-    format_ = add_field(form, "Coordinate format:", "format", texts.format, "Must contain {x}, {y} and {frame_n}");
-    if (differential) buffer_ = add_field(form, "Buffer size:", "buffer", texts.buffer, "Example: 60");
+    format_ = add_field(form, "Coordinate format:", "format", texts.format,
+                        "Must contain {x}, {y} and {frame_n}");
+    if (differential)
+        buffer_ = add_field(form, "Buffer size:", "buffer", texts.buffer, "Example: 60");
     layout->addLayout(form);
     ok_ = new QPushButton("Ok");
     layout->addWidget(ok_);

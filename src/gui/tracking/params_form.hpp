@@ -17,7 +17,8 @@ public:
     // format (and Buffer size when `differential`) filled with `texts`, and an
     // "Ok" button. Ok (or Enter in a field) closes the window and hands the
     // typed texts to `on_submit`. The window deletes itself when closed.
-    ParamsForm(bool differential, const FormTexts& texts, std::function<void(const FormTexts&)> on_submit);
+    ParamsForm(bool differential, const FormTexts& texts,
+               std::function<void(const FormTexts&)> on_submit);
 
     FormTexts texts() const;
     QPushButton* ok_button() const { return ok_; }

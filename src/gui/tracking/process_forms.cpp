@@ -62,10 +62,12 @@ void refresh_main_window(Kind kind, const RunResult& result, bool keep_unwritten
     show_coords_gradually_mul();
     // Only a track that is on disk is a success; a cancelled or failed run
     // has already said what happened.
-    if (kind == Kind::process && result.ok()) send_notification("Success", "Video processed successfully");
+    if (kind == Kind::process && result.ok())
+        send_notification("Success", "Video processed successfully");
 }
 
-void run_ended(Kind kind, const std::string& video, ProgressWindow* window, const RunResult& result) {
+void run_ended(Kind kind, const std::string& video, ProgressWindow* window,
+               const RunResult& result) {
     auto& st = state();
     if (result.opened) {
         st.header_fields.frame_count = result.header.frame_count;
@@ -129,8 +131,10 @@ void start_run(Kind kind, const TrackerParams& params) {
         if (*own_job) (*own_job)->deleteLater();
         run_ended(kind, video, window, result);
     };
-    const auto method = kind == Kind::process ? TrackingJob::Method::absolute : TrackingJob::Method::differential;
-    active_job = new TrackingJob(method, std::move(input), std::move(background), std::move(sinks), qApp);
+    const auto method =
+        kind == Kind::process ? TrackingJob::Method::absolute : TrackingJob::Method::differential;
+    active_job =
+        new TrackingJob(method, std::move(input), std::move(background), std::move(sinks), qApp);
     *own_job = active_job;
     active_job->start();
 }
@@ -143,7 +147,8 @@ void submit(Kind kind, const FormTexts& texts) {
         return;
     }
     if (tracking_running()) {
-        handle_error(QString("A video is being processed; wait until it is done or cancel it first."));
+        handle_error(
+            QString("A video is being processed; wait until it is done or cancel it first."));
         if (QWidget* loading = state().windows.value("loading")) loading->raise();
         open_form(kind, texts);
         return;
@@ -152,7 +157,8 @@ void submit(Kind kind, const FormTexts& texts) {
 }
 
 void open_form(Kind kind, const FormTexts& texts) {
-    new ParamsForm(kind == Kind::diff_process, texts, [kind](const FormTexts& typed) { submit(kind, typed); });
+    new ParamsForm(kind == Kind::diff_process, texts,
+                   [kind](const FormTexts& typed) { submit(kind, typed); });
 }
 
 void open_processing(Kind kind) {

@@ -10,7 +10,10 @@ namespace velt::gui {
 
 TrackingJob::TrackingJob(Method method, RunInput input, BackgroundSource background, Sinks sinks,
                          QObject* parent)
-    : QObject(parent), method_(method), input_(std::move(input)), background_(std::move(background)),
+    : QObject(parent),
+      method_(method),
+      input_(std::move(input)),
+      background_(std::move(background)),
       sinks_(std::move(sinks)) {}
 
 TrackingJob::~TrackingJob() {
@@ -32,7 +35,8 @@ void TrackingJob::run() {
         frame_count_.store(frame_count);
         // One queued call at a time; it reads the newest values when it runs.
         if (!progress_posted_.exchange(true)) {
-            QMetaObject::invokeMethod(this, [this] { deliver_progress(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { deliver_progress(); }, Qt::QueuedConnection);
         }
     };
     callbacks.wants_picture = [this] { return mailbox_.empty(); };
@@ -40,7 +44,8 @@ void TrackingJob::run() {
         auto image = mat_to_image(picture);
         if (!image.ok()) return;
         if (mailbox_.put(index, std::move(*image))) {
-            QMetaObject::invokeMethod(this, [this] { deliver_picture(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { deliver_picture(); }, Qt::QueuedConnection);
         }
     };
     callbacks.diagnostic = [](const std::string& line) { std::cout << line << std::endl; };
@@ -54,7 +59,9 @@ void TrackingJob::run() {
 void TrackingJob::deliver_progress() {
     progress_posted_ = false;
     const int64_t frame_count = frame_count_.load();
-    const double share = frame_count > 0 ? static_cast<double>(processed_.load()) / static_cast<double>(frame_count) : 0.0;
+    const double share =
+        frame_count > 0 ? static_cast<double>(processed_.load()) / static_cast<double>(frame_count)
+                        : 0.0;
     if (sinks_.progress) sinks_.progress(share);
 }
 

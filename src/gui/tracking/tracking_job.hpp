@@ -24,9 +24,9 @@ public:
 
     // Called on the GUI thread; each may be left empty.
     struct Sinks {
-        std::function<void(double share)> progress;                  // frames done / frame count
+        std::function<void(double share)> progress;  // frames done / frame count
         std::function<void(int64_t index, const QImage& picture)> picture;
-        std::function<void(const RunResult& result)> finished;       // once, last
+        std::function<void(const RunResult& result)> finished;  // once, last
     };
 
     // `background` is used by the absolute method only.
