@@ -1,6 +1,7 @@
 #include "gui/app/image_canvas.hpp"
 
 #include <QPainter>
+#include <QSplitter>
 
 namespace velt::gui {
 
@@ -49,6 +50,28 @@ void ImageCanvas::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(image_rect(), image_);
+}
+
+}  // namespace velt::gui
+
+namespace velt::gui {
+
+void ImageCanvas::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // A canvas that starts hidden in a split gets no room when it appears:
+    // give it two thirds of the split.
+    auto* split = qobject_cast<QSplitter*>(parentWidget());
+    if (!split) return;
+    const int index = split->indexOf(this);
+    QList<int> sizes = split->sizes();
+    if (index < 0 || sizes.value(index) > 0 || sizes.size() < 2) return;
+    int total = 0;
+    for (int size : sizes) total += size;
+    const int mine = total * 2 / 3;
+    for (int i = 0; i < sizes.size(); ++i) {
+        sizes[i] = i == index ? mine : (total - mine) / (sizes.size() - 1);
+    }
+    split->setSizes(sizes);
 }
 
 }  // namespace velt::gui
