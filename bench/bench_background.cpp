@@ -27,14 +27,14 @@ struct Videos {
     std::string ffv1;
 
     Videos() {
-        velt::testing::VideoSpec spec;
-        spec.size = full_hd;
-        spec.frame_count = 12;
-        spec.blobs.push_back({.start = {200, 200}, .legs = {{{1700, 900}, 11}}, .radius = 30});
-        spec.codec = VideoCodec::mjpg_avi;
-        mjpg = velt::testing::write_test_video(dir / "hd.avi", spec).path().string();
-        spec.codec = VideoCodec::ffv1_mkv;
-        ffv1 = velt::testing::write_test_video(dir / "hd.mkv", spec).path().string();
+        velt::testing::VideoSpec recipe;
+        recipe.size = full_hd;
+        recipe.frame_count = 12;
+        recipe.blobs.push_back({.start = {200, 200}, .legs = {{{1700, 900}, 11}}, .radius = 30});
+        recipe.codec = VideoCodec::mjpg_avi;
+        mjpg = velt::testing::write_test_video(dir / "hd.avi", recipe).path().string();
+        recipe.codec = VideoCodec::ffv1_mkv;
+        ffv1 = velt::testing::write_test_video(dir / "hd.mkv", recipe).path().string();
     }
 };
 

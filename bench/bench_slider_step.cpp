@@ -22,10 +22,10 @@ namespace {
 constexpr int track_frames = 108000;
 
 void open_long_track(const QTemporaryDir& folder) {
-    velt::testing::VideoSpec spec;
-    spec.size = {64, 48};
-    spec.frame_count = 6;
-    velt::testing::write_test_video(folder.filePath("hour.mkv").toStdString(), spec);
+    velt::testing::VideoSpec recipe;
+    recipe.size = {64, 48};
+    recipe.frame_count = 6;
+    velt::testing::write_test_video(folder.filePath("hour.mkv").toStdString(), recipe);
 
     QByteArray text = "Frames: 108000\nDuration: 3600.000\nVersion: v2\nFormat: {frame_n}: {x} {y} {delta, f3}\n[";
     for (int i = 1; i <= track_frames; ++i) {

@@ -49,22 +49,22 @@ const TestVideo& mjpg_video(cv::Size size, int frames) {
     static std::map<std::pair<int, int>, std::unique_ptr<TestVideo>> videos;
     auto& video = videos[{size.width, size.height}];
     if (!video) {
-        VideoSpec spec;
-        spec.size = size;
-        spec.frame_count = frames;
-        spec.fps = 25.0;
-        spec.codec = velt::testing::VideoCodec::mjpg_avi;
+        VideoSpec recipe;
+        recipe.size = size;
+        recipe.frame_count = frames;
+        recipe.fps = 25.0;
+        recipe.codec = velt::testing::VideoCodec::mjpg_avi;
         const int w = size.width;
         const int h = size.height;
         const int step = frames / 4;
-        spec.blobs.push_back({.start = {w / 8, h / 8},
+        recipe.blobs.push_back({.start = {w / 8, h / 8},
                               .legs = {{{7 * w / 8, h / 8}, step},
                                        {{7 * w / 8, 7 * h / 8}, step},
                                        {{w / 8, 7 * h / 8}, step},
                                        {{w / 8, h / 8}, frames - 3 * step}},
                               .radius = std::max(4, w / 80)});
         video = std::make_unique<TestVideo>(velt::testing::write_test_video(
-            dir / ("arena-" + std::to_string(w) + "x" + std::to_string(h) + ".avi"), spec));
+            dir / ("arena-" + std::to_string(w) + "x" + std::to_string(h) + ".avi"), recipe));
     }
     return *video;
 }

@@ -36,13 +36,13 @@ namespace {
 namespace fs = std::filesystem;
 
 VideoSpec walking_blob(int frames, unsigned seed = 1) {
-    VideoSpec spec;
-    spec.size = {96, 72};
-    spec.frame_count = frames;
-    spec.texture_seed = seed;
-    spec.blobs.push_back(
+    VideoSpec recipe;
+    recipe.size = {96, 72};
+    recipe.frame_count = frames;
+    recipe.texture_seed = seed;
+    recipe.blobs.push_back(
         {.start = {10, 20}, .legs = {{{85, 20}, frames / 2}, {{85, 60}, frames - frames / 2}}});
-    return spec;
+    return recipe;
 }
 
 struct Outcome {
@@ -231,10 +231,10 @@ TEST(VeltTrack, CtrlCLeavesNoPartialDataFile) {
     std::vector<std::string> videos;
     // Long enough that the batch is still running when the signal comes.
     for (unsigned i = 0; i < 6; ++i) {
-        VideoSpec spec = walking_blob(400, i + 1);
-        spec.size = {160, 120};
+        VideoSpec recipe = walking_blob(400, i + 1);
+        recipe.size = {160, 120};
         videos.push_back(
-            write_test_video(dir / ("trial" + std::to_string(i) + ".mkv"), spec).path().string());
+            write_test_video(dir / ("trial" + std::to_string(i) + ".mkv"), recipe).path().string());
     }
     const std::string err_path = (dir / "stderr.txt").string();
 

@@ -36,12 +36,12 @@ namespace {
 // A blob that never stands in the same place in two of the four background
 // samples (frames 0, 4, 7 and 11 of 60), so the background is the bare arena.
 VideoSpec walking_blob() {
-    VideoSpec spec;
-    spec.size = {120, 90};
-    spec.frame_count = 60;
-    spec.blobs.push_back(
+    VideoSpec recipe;
+    recipe.size = {120, 90};
+    recipe.frame_count = 60;
+    recipe.blobs.push_back(
         {.start = {12, 40}, .legs = {{{108, 40}, 24}, {{108, 12}, 14}, {{60, 12}, 22}}});
-    return spec;
+    return recipe;
 }
 
 RunInput input_for(const TestVideo& video, double fraction = 0.25, int64_t blur = 5) {
@@ -162,9 +162,9 @@ TEST(AbsoluteTracker, LinesFollowTheTemplateWithValidityAndFrameTimes) {
 
 TEST(AbsoluteTracker, FramesEqualToTheBackgroundAreInvalidAtTheOrigin) {
     TempDir dir;
-    VideoSpec spec;
-    spec.frame_count = 20;
-    const TestVideo video = write_test_video(dir / "empty.mkv", spec);
+    VideoSpec recipe;
+    recipe.frame_count = 20;
+    const TestVideo video = write_test_video(dir / "empty.mkv", recipe);
 
     const RunResult result = track(input_for(video, 0.0));
     ASSERT_TRUE(result.ok()) << result.failure();
@@ -184,14 +184,14 @@ TEST(AbsoluteTracker, InvalidFramesRepeatTheLastValidPositionWithDeltaZero) {
     // The blob sits at (30, 45) in all four background samples, so the
     // background holds it there: frames that show it there equal the
     // background. It leaves, comes back and rests there, then leaves again.
-    VideoSpec spec;
-    spec.size = {120, 90};
-    spec.frame_count = 60;
+    VideoSpec recipe;
+    recipe.size = {120, 90};
+    recipe.frame_count = 60;
     const cv::Point home{30, 45};
-    spec.blobs.push_back(
+    recipe.blobs.push_back(
         {.start = home,
          .legs = {{home, 14}, {{90, 45}, 12}, {home, 12}, {home, 8}, {{90, 20}, 13}}});
-    const TestVideo video = write_test_video(dir / "rest.mkv", spec);
+    const TestVideo video = write_test_video(dir / "rest.mkv", recipe);
     RunInput input = input_for(video);
     input.params.coord_template = "{frame_n} {x} {y} {valid} {delta, f3}";
 
@@ -215,11 +215,11 @@ TEST(AbsoluteTracker, InvalidFramesRepeatTheLastValidPositionWithDeltaZero) {
 
 TEST(AbsoluteTracker, ReadableFramesMakeTheLinesAndTheReportedCountTheHeader) {
     TempDir dir;
-    VideoSpec spec = walking_blob();
-    spec.frame_count = 30;
-    spec.codec = VideoCodec::png_avi;
-    spec.broken_frame = 20;
-    const TestVideo video = write_test_video(dir / "broken.avi", spec);
+    VideoSpec recipe = walking_blob();
+    recipe.frame_count = 30;
+    recipe.codec = VideoCodec::png_avi;
+    recipe.broken_frame = 20;
+    const TestVideo video = write_test_video(dir / "broken.avi", recipe);
 
     const RunResult result = track(input_for(video));
     ASSERT_TRUE(result.ok()) << result.failure();
@@ -408,9 +408,9 @@ TEST(AbsoluteTracker, ReportsProgressAndPicturesInFrameOrder) {
 
 TEST(AbsoluteTracker, InvalidFramePictureIsTheGreyDifference) {
     TempDir dir;
-    VideoSpec spec;
-    spec.frame_count = 5;
-    const TestVideo video = write_test_video(dir / "empty.mkv", spec);
+    VideoSpec recipe;
+    recipe.frame_count = 5;
+    const TestVideo video = write_test_video(dir / "empty.mkv", recipe);
     RunInput input = input_for(video);
     input.pointer = cv::Mat(40, 56, CV_8UC4, cv::Scalar(255, 255, 255, 255));
     int pictures = 0;

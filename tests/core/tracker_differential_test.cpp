@@ -30,12 +30,12 @@ using velt::testing::write_test_video;
 namespace {
 
 VideoSpec walking_blob(int frames) {
-    VideoSpec spec;
-    spec.size = {96, 72};
-    spec.frame_count = frames;
-    spec.blobs.push_back(
+    VideoSpec recipe;
+    recipe.size = {96, 72};
+    recipe.frame_count = frames;
+    recipe.blobs.push_back(
         {.start = {10, 10}, .legs = {{{85, 10}, 25}, {{85, 60}, 25}, {{10, 60}, 25}}});
-    return spec;
+    return recipe;
 }
 
 RunInput input_for(const TestVideo& video, int64_t buffer) {
@@ -193,9 +193,9 @@ TEST(DifferentialTracker, EmptyFramesAreSkippedWithoutAGapOrABufferStep) {
 
 TEST(DifferentialTracker, DurationAndFrameTimesUseTheRealFrameRate) {
     TempDir dir;
-    VideoSpec spec = walking_blob(30);
-    spec.fps = 29.97;
-    const TestVideo video = write_test_video(dir / "ntsc.mkv", spec);
+    VideoSpec recipe = walking_blob(30);
+    recipe.fps = 29.97;
+    const TestVideo video = write_test_video(dir / "ntsc.mkv", recipe);
     RunInput input = input_for(video, 2);
     input.params.coord_template = "{frame_n} {frame_time}";
 

@@ -41,10 +41,10 @@ private:
 
 TEST(FrameReader, DeliversAVideosFramesInOrderThenTheEndForGood) {
     TempDir dir;
-    VideoSpec spec;
-    spec.frame_count = 25;
-    spec.blobs.push_back({.start = {5, 5}, .legs = {{{90, 60}, 24}}});
-    const TestVideo video = write_test_video(dir / "walk.mkv", spec);
+    VideoSpec recipe;
+    recipe.frame_count = 25;
+    recipe.blobs.push_back({.start = {5, 5}, .legs = {{{90, 60}, 24}}});
+    const TestVideo video = write_test_video(dir / "walk.mkv", recipe);
 
     cv::VideoCapture capture;
     ASSERT_TRUE(velt::open_video(capture, video.path().string()));

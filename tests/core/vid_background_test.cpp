@@ -30,13 +30,13 @@ bool same_pixels(const cv::Mat& a, const cv::Mat& b) {
 // A blob that rests at (15, 15) up to frame 2, then darts across the arena,
 // standing somewhere new in every later frame.
 VideoSpec resting_then_darting(int frame_count) {
-    VideoSpec spec;
-    spec.size = {96, 72};
-    spec.frame_count = frame_count;
-    spec.blobs.push_back({.start = {15, 15},
+    VideoSpec recipe;
+    recipe.size = {96, 72};
+    recipe.frame_count = frame_count;
+    recipe.blobs.push_back({.start = {15, 15},
                           .legs = {{{15, 15}, 2}, {{80, 15}, 3}, {{80, 60}, 2}, {{15, 60}, 3},
                                    {{50, 40}, 2}}});
-    return spec;
+    return recipe;
 }
 
 std::string captured_stdout_of(const std::function<void()>& action) {
@@ -167,11 +167,11 @@ TEST(Background, SamplesTheQuarterFramesOfTheVideo) {
 
 TEST(Background, MovingBlobVanishesFromTheBackground) {
     TempDir dir;
-    VideoSpec spec;
-    spec.size = {96, 72};
-    spec.frame_count = 40;  // samples 0, 2, 5, 7: the blob is elsewhere in each
-    spec.blobs.push_back({.start = {10, 10}, .legs = {{{90, 65}, 8}}});
-    const TestVideo video = write_test_video(dir / "walk.mkv", spec);
+    VideoSpec recipe;
+    recipe.size = {96, 72};
+    recipe.frame_count = 40;  // samples 0, 2, 5, 7: the blob is elsewhere in each
+    recipe.blobs.push_back({.start = {10, 10}, .legs = {{{90, 65}, 8}}});
+    const TestVideo video = write_test_video(dir / "walk.mkv", recipe);
     velt::BackgroundCache cache;
     auto background = velt::get_bg_mul(cache, video.path().string());
     ASSERT_TRUE(background.ok()) << background.error();

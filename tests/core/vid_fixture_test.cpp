@@ -36,15 +36,15 @@ TEST(TestVideoPaths, BackgroundIsTexturedAndRepeatable) {
 
 TEST(TestVideoPaths, FramesShowTheBlobsWhereTheyStand) {
     TempDir dir;
-    VideoSpec spec;
-    spec.frame_count = 6;
-    spec.blobs.push_back({.start = {20, 20}, .legs = {{{60, 40}, 5}}, .radius = 3});
-    spec.blobs.push_back({.start = {80, 10}, .legs = {}, .radius = 2, .colour = {0, 0, 90}});
-    const TestVideo video = write_test_video(dir / "two.mkv", spec);
+    VideoSpec recipe;
+    recipe.frame_count = 6;
+    recipe.blobs.push_back({.start = {20, 20}, .legs = {{{60, 40}, 5}}, .radius = 3});
+    recipe.blobs.push_back({.start = {80, 10}, .legs = {}, .radius = 2, .colour = {0, 0, 90}});
+    const TestVideo video = write_test_video(dir / "two.mkv", recipe);
     for (int frame = 0; frame < 6; ++frame) {
         const cv::Mat picture = video.frame(frame);
         for (int b = 0; b < 2; ++b) {
-            const Blob& blob = spec.blobs[b];
+            const Blob& blob = recipe.blobs[b];
             const cv::Point at = video.position(frame, b);
             EXPECT_EQ(video.path_of(b)[frame], at);
             const cv::Vec3b colour(blob.colour[0], blob.colour[1], blob.colour[2]);
@@ -58,11 +58,11 @@ TEST(TestVideoPaths, FramesShowTheBlobsWhereTheyStand) {
 
 TEST(TestVideoFiles, BrokenFrameEndsSequentialReading) {
     TempDir dir;
-    VideoSpec spec;
-    spec.frame_count = 10;
-    spec.codec = VideoCodec::png_avi;
-    spec.broken_frame = 6;
-    const TestVideo video = write_test_video(dir / "broken.avi", spec);
+    VideoSpec recipe;
+    recipe.frame_count = 10;
+    recipe.codec = VideoCodec::png_avi;
+    recipe.broken_frame = 6;
+    const TestVideo video = write_test_video(dir / "broken.avi", recipe);
     cv::VideoCapture capture(video.path().string(), cv::CAP_FFMPEG);
     ASSERT_TRUE(capture.isOpened());
     EXPECT_EQ(capture.get(cv::CAP_PROP_FRAME_COUNT), 10.0);
@@ -77,11 +77,11 @@ TEST(TestVideoFiles, BrokenFrameEndsSequentialReading) {
 
 TEST(TestVideoFiles, MotionJpegIsCloseToTheRenderedFrames) {
     TempDir dir;
-    VideoSpec spec;
-    spec.frame_count = 5;
-    spec.codec = VideoCodec::mjpg_avi;
-    spec.blobs.push_back({.start = {30, 30}, .legs = {{{60, 30}, 4}}});
-    const TestVideo video = write_test_video(dir / "lossy.avi", spec);
+    VideoSpec recipe;
+    recipe.frame_count = 5;
+    recipe.codec = VideoCodec::mjpg_avi;
+    recipe.blobs.push_back({.start = {30, 30}, .legs = {{{60, 30}, 4}}});
+    const TestVideo video = write_test_video(dir / "lossy.avi", recipe);
     cv::VideoCapture capture(video.path().string(), cv::CAP_FFMPEG);
     cv::Mat frame;
     for (int i = 0; i < 5; ++i) {
@@ -104,8 +104,8 @@ TEST(TestVideoFiles, BadDescriptionsAreRefused) {
         {"empty leg", [](VideoSpec& s) { s.blobs.push_back({.start = {5, 5}, .legs = {{{9, 5}, 0}}}); }},
     };
     for (const Case& c : cases) {
-        VideoSpec spec;
-        c.spoil(spec);
-        EXPECT_THROW(write_test_video(dir / "x.mkv", spec), std::invalid_argument) << c.what;
+        VideoSpec recipe;
+        c.spoil(recipe);
+        EXPECT_THROW(write_test_video(dir / "x.mkv", recipe), std::invalid_argument) << c.what;
     }
 }

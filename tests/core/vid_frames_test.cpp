@@ -19,12 +19,12 @@ using velt::testing::write_test_video;
 namespace {
 
 VideoSpec walking_blob(VideoCodec codec) {
-    VideoSpec spec;
-    spec.size = {80, 60};
-    spec.frame_count = 12;
-    spec.codec = codec;
-    spec.blobs.push_back({.start = {10, 30}, .legs = {{{70, 30}, 11}}});
-    return spec;
+    VideoSpec recipe;
+    recipe.size = {80, 60};
+    recipe.frame_count = 12;
+    recipe.codec = codec;
+    recipe.blobs.push_back({.start = {10, 30}, .legs = {{{70, 30}, 11}}});
+    return recipe;
 }
 
 double max_difference(const cv::Mat& a, const cv::Mat& b) { return cv::norm(a, b, cv::NORM_INF); }
@@ -99,9 +99,9 @@ TEST(Frames, PathThatIsNoVideoFailsWithTheOpeningError) {
 
 TEST(Frames, BrokenFrameReadsAsEmptyWithoutError) {
     TempDir dir;
-    VideoSpec spec = walking_blob(VideoCodec::png_avi);
-    spec.broken_frame = 4;
-    const TestVideo video = write_test_video(dir / "broken.avi", spec);
+    VideoSpec recipe = walking_blob(VideoCodec::png_avi);
+    recipe.broken_frame = 4;
+    const TestVideo video = write_test_video(dir / "broken.avi", recipe);
     const std::string path = video.path().string();
 
     auto before = velt::get_numbered_frame(path, 3);
@@ -118,9 +118,9 @@ TEST(Frames, BrokenFrameReadsAsEmptyWithoutError) {
 
 TEST(Frames, VideoBrokenFromTheStartHasNoFirstFrame) {
     TempDir dir;
-    VideoSpec spec = walking_blob(VideoCodec::png_avi);
-    spec.broken_frame = 0;
-    const TestVideo video = write_test_video(dir / "broken.avi", spec);
+    VideoSpec recipe = walking_blob(VideoCodec::png_avi);
+    recipe.broken_frame = 0;
+    const TestVideo video = write_test_video(dir / "broken.avi", recipe);
     ::testing::internal::CaptureStdout();
     auto first = velt::get_first_frame(video.path().string());
     const std::string out = ::testing::internal::GetCapturedStdout();

@@ -113,11 +113,11 @@ private:
     cv::Mat background;  // the arena as BGR, grey as its estimate gives it
 
     void open_video(const std::string& data) {
-        velt::testing::VideoSpec spec;
-        spec.size = {96, 72};
-        spec.frame_count = 12;
+        velt::testing::VideoSpec recipe;
+        recipe.size = {96, 72};
+        recipe.frame_count = 12;
         const fs::path video = work / "arena.mkv";
-        const auto written = velt::testing::write_test_video(video, spec);
+        const auto written = velt::testing::write_test_video(video, recipe);
         cv::Mat grey;
         cv::cvtColor(written.background(), grey, cv::COLOR_BGR2GRAY);
         cv::cvtColor(grey, background, cv::COLOR_GRAY2BGR);

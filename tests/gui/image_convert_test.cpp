@@ -40,11 +40,11 @@ QByteArray bytes(std::initializer_list<int> values) {
 }
 
 velt::testing::VideoSpec small_walk() {
-    velt::testing::VideoSpec spec;
-    spec.size = {64, 48};
-    spec.frame_count = 10;
-    spec.blobs.push_back({.start = {8, 8}, .legs = {{{56, 40}, 9}}});
-    return spec;
+    velt::testing::VideoSpec recipe;
+    recipe.size = {64, 48};
+    recipe.frame_count = 10;
+    recipe.blobs.push_back({.start = {8, 8}, .legs = {{{56, 40}, 9}}});
+    return recipe;
 }
 
 cv::Mat grey_of(const cv::Mat& bgr) {
@@ -199,9 +199,9 @@ private slots:
     void backgrounds_of_the_current_video() {
         velt::testing::TempDir dir;
         // 40 frames: the samples 0, 2, 5 and 7 show the blob in four places.
-        auto spec = small_walk();
-        spec.frame_count = 40;
-        const auto video = velt::testing::write_test_video(dir / "walk.mkv", spec);
+        auto recipe = small_walk();
+        recipe.frame_count = 40;
+        const auto video = velt::testing::write_test_video(dir / "walk.mkv", recipe);
         state().video_path = video.path().string();
         bg_cache().invalidate();
 

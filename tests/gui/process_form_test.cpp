@@ -48,21 +48,21 @@ const QString default_format = "{frame_n}: {x} {y} {delta, f3}";
 
 // A blob that is never in one place in two of the background's samples.
 velt::testing::VideoSpec walking_blob() {
-    velt::testing::VideoSpec spec;
-    spec.size = {120, 90};
-    spec.frame_count = 60;
-    spec.blobs.push_back(
+    velt::testing::VideoSpec recipe;
+    recipe.size = {120, 90};
+    recipe.frame_count = 60;
+    recipe.blobs.push_back(
         {.start = {12, 40}, .legs = {{{108, 40}, 24}, {{108, 12}, 14}, {{60, 12}, 22}}});
-    return spec;
+    return recipe;
 }
 
 // Many small frames: a run that is still going when the test acts on it.
 velt::testing::VideoSpec long_video() {
-    velt::testing::VideoSpec spec;
-    spec.size = {64, 48};
-    spec.frame_count = 1500;
-    spec.blobs.push_back({.start = {5, 5}, .legs = {{{60, 40}, 700}, {{5, 40}, 800}}});
-    return spec;
+    velt::testing::VideoSpec recipe;
+    recipe.size = {64, 48};
+    recipe.frame_count = 1500;
+    recipe.blobs.push_back({.start = {5, 5}, .legs = {{{60, 40}, 700}, {{5, 40}, 800}}});
+    return recipe;
 }
 
 ParamsForm* open_form() {
@@ -129,10 +129,10 @@ private:
     QStringList notifications;
     QString next_choice;
 
-    velt::testing::TestVideo make_video(const QString& name, const velt::testing::VideoSpec& spec) {
+    velt::testing::TestVideo make_video(const QString& name, const velt::testing::VideoSpec& recipe) {
         const fs::path path = fs::path(work.path().toStdString()) / name.toStdString();
         fs::create_directories(path.parent_path());
-        return velt::testing::write_test_video(path, spec);
+        return velt::testing::write_test_video(path, recipe);
     }
 
     void choose(const velt::testing::TestVideo& video) {
@@ -250,9 +250,9 @@ private slots:
     }
 
     void diff_process_has_a_buffer_and_sends_no_notification() {
-        velt::testing::VideoSpec spec = walking_blob();
-        spec.fps = 29.97;
-        const auto video = make_video("d/walk.mkv", spec);
+        velt::testing::VideoSpec recipe = walking_blob();
+        recipe.fps = 29.97;
+        const auto video = make_video("d/walk.mkv", recipe);
         choose(video);
         on_process_diff();
         ParamsForm* form = open_form();

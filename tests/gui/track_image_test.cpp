@@ -121,11 +121,11 @@ private:
     // Opens a 96 x 72 video of an empty arena (so the background estimate is
     // that arena exactly) through File > Select with `data` beside it.
     void open_video(const std::string& data, const std::string& name = "clip") {
-        velt::testing::VideoSpec spec;
-        spec.size = {96, 72};
-        spec.frame_count = 12;
+        velt::testing::VideoSpec recipe;
+        recipe.size = {96, 72};
+        recipe.frame_count = 12;
         const fs::path video = work / (name + ".mkv");
-        const velt::testing::TestVideo written = velt::testing::write_test_video(video, spec);
+        const velt::testing::TestVideo written = velt::testing::write_test_video(video, recipe);
         cv::cvtColor(written.background(), grey, cv::COLOR_BGR2GRAY);
         std::ofstream(work / (name + ".data"), std::ios::binary) << data;
         next_choice = QString::fromStdString(video.string());

@@ -74,13 +74,13 @@ private:
 
     // A small lossless video at `name` inside the work folder.
     QString make_video(const QString& name, int frames = 6) {
-        velt::testing::VideoSpec spec;
-        spec.size = {64, 48};
-        spec.frame_count = frames;
-        spec.blobs.push_back({.start = {10, 10}, .legs = {{{40, 30}, frames}}});
+        velt::testing::VideoSpec recipe;
+        recipe.size = {64, 48};
+        recipe.frame_count = frames;
+        recipe.blobs.push_back({.start = {10, 10}, .legs = {{{40, 30}, frames}}});
         const fs::path path = fs::path(work.path().toStdString()) / name.toStdString();
         fs::create_directories(path.parent_path());
-        velt::testing::write_test_video(path, spec);
+        velt::testing::write_test_video(path, recipe);
         return QString::fromStdString(path.string());
     }
 
