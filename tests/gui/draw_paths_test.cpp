@@ -17,6 +17,7 @@
 #include "fixtures/video_fixture.hpp"
 #include "gui/analysis/draw_paths_window.hpp"
 #include "gui/app/dialogs.hpp"
+#include "main_window_session.hpp"
 #include "gui/app/image_canvas.hpp"
 #include "gui/app/language.hpp"
 #include "gui/app/main_window.hpp"
@@ -106,10 +107,10 @@ class DrawPathsTest : public QObject {
 
 private:
     velt::testing::TempDir work;
-    QString start_folder = QDir::currentPath();
-    QStringList errors;
-    QStringList infos;
-    QString next_choice;
+    velt::testing::MainWindowSession session;
+    QStringList& errors = session.errors;
+    QStringList& infos = session.infos;
+    QString& next_choice = session.next_choice;
     cv::Mat background;  // the arena as BGR, grey as its estimate gives it
 
     void open_video(const std::string& data) {
@@ -158,38 +159,9 @@ private:
     }
 
 private slots:
-    void init() {
-        QDir::setCurrent(QString::fromStdString(work.path().string()));
-        auto& st = state();
-        st.video_path.clear();
-        st.data_text.clear();
-        st.data_flag = false;
-        st.animal_id = 1;
-        // Numbers in output windows keep their decimal point in English.
-        std::ofstream("settings.conf") << "language: English";
-        populate_lang_data();
-        build_main_window();
-        errors.clear();
-        infos.clear();
-        dialog_hooks().error = [this](QWidget*, const QString&, const QString& text) {
-            errors << text;
-        };
-        dialog_hooks().info = [this](QWidget*, const QString& title, const QString& text) {
-            infos << title + ": " + text;
-        };
-        dialog_hooks().open_file = [this](QWidget*, const QString&, const QString&,
-                                          const QString&) { return next_choice; };
-    }
+    void init() { session.start(QString::fromStdString(work.path().string())); }
 
-    void cleanup() {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w != state().windows.value("main")) w->close();
-        }
-        delete state().windows.value("main");
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        reset_dialog_hooks();
-        QDir::setCurrent(start_folder);
-    }
+    void cleanup() { session.stop(); }
 
     void without_video_asks_for_one() {
         on_draw_paths();

@@ -22,6 +22,7 @@
 #include "fixtures/temp_dir.hpp"
 #include "fixtures/video_fixture.hpp"
 #include "gui/app/dialogs.hpp"
+#include "main_window_session.hpp"
 #include "gui/app/image_canvas.hpp"
 #include "gui/app/language.hpp"
 #include "gui/app/main_window.hpp"
@@ -135,11 +136,11 @@ class SmoothingWindowsTest : public QObject {
 
 private:
     velt::testing::TempDir work;
-    QString start_folder = QDir::currentPath();
-    QStringList errors;
-    QList<QWidget*> error_parents;
-    QStringList infos;
-    QString next_choice;
+    velt::testing::MainWindowSession session;
+    QStringList& errors = session.errors;
+    QList<QWidget*>& error_parents = session.error_parents;
+    QStringList& infos = session.infos;
+    QString& next_choice = session.next_choice;
     cv::Mat background;  // the arena as BGR, grey as its estimate gives it
     fs::path data_path = work / "arena.data";
 
@@ -180,41 +181,12 @@ private:
     }
 
 private slots:
-    void init() {
-        QDir::setCurrent(QString::fromStdString(work.path().string()));
-        auto& st = state();
-        st.video_path.clear();
-        st.data_text.clear();
-        st.data_flag = false;
-        st.animal_id = 1;
-        // Numbers in output windows keep their decimal point in English.
-        std::ofstream("settings.conf") << "language: English";
-        populate_lang_data();
-        build_main_window();
-        errors.clear();
-        error_parents.clear();
-        infos.clear();
-        dialog_hooks().error = [this](QWidget* parent, const QString&, const QString& text) {
-            errors << text;
-            error_parents << parent;
-        };
-        dialog_hooks().info = [this](QWidget*, const QString& title, const QString& text) {
-            infos << title + ": " + text;
-        };
-        dialog_hooks().open_file = [this](QWidget*, const QString&, const QString&,
-                                          const QString&) { return next_choice; };
-    }
+    void init() { session.start(QString::fromStdString(work.path().string())); }
 
     void cleanup() {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w != state().windows.value("main")) w->close();
-        }
-        delete state().windows.value("main");
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        session.stop();
         std::error_code ignored;
         fs::remove_all(data_path, ignored);
-        reset_dialog_hooks();
-        QDir::setCurrent(start_folder);
     }
 
     void distance_window_has_its_form() {

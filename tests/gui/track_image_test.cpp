@@ -23,6 +23,7 @@
 #include "fixtures/video_fixture.hpp"
 #include "gui/analysis/track_image_commands.hpp"
 #include "gui/app/dialogs.hpp"
+#include "main_window_session.hpp"
 #include "gui/app/image_canvas.hpp"
 #include "gui/app/language.hpp"
 #include "gui/app/main_window.hpp"
@@ -111,11 +112,11 @@ class TrackImageTest : public QObject {
 
 private:
     velt::testing::TempDir work;
-    QString start_folder = QDir::currentPath();
-    QStringList errors;
-    QStringList infos;
-    QString next_choice;
-    QString save_answer;
+    velt::testing::MainWindowSession session;
+    QStringList& errors = session.errors;
+    QStringList& infos = session.infos;
+    QString& next_choice = session.next_choice;
+    QString& save_answer = session.save_answer;
     cv::Mat grey;  // the background of the opened video, as its estimate gives it
 
     // Opens a 96 x 72 video of an empty arena (so the background estimate is
@@ -151,38 +152,13 @@ private:
     }
 
 private slots:
-    void init() {
-        QDir::setCurrent(QString::fromStdString(work.path().string()));
-        auto& st = state();
-        st.video_path.clear();
-        st.data_text.clear();
-        st.data_flag = false;
-        st.animal_id = 1;
-        // Numbers in output windows keep their decimal point in English.
-        std::ofstream("settings.conf") << "language: English";
-        populate_lang_data();
-        build_main_window();
-        errors.clear();
-        infos.clear();
-        dialog_hooks().error = [this](QWidget*, const QString&, const QString& text) {
-            errors << text;
-        };
-        dialog_hooks().info = [this](QWidget*, const QString& title, const QString& text) {
-            infos << title + ": " + text;
-        };
-        dialog_hooks().open_file = [this](QWidget*, const QString&, const QString&,
-                                          const QString&) { return next_choice; };
-        dialog_hooks().save_file = [this](QWidget*, const QString&, const QString&,
-                                          const QString&) { return save_answer; };
-    }
+    void init() { session.start(QString::fromStdString(work.path().string())); }
 
     void cleanup() {
         for (const auto& entry : fs::directory_iterator(work.path())) {
             if (entry.path().extension() == ".png") fs::remove(entry.path());
         }
-        delete state().windows.value("main");
-        reset_dialog_hooks();
-        QDir::setCurrent(start_folder);
+        session.stop();
     }
 
     void image_draws_whole_track_over_background() {
