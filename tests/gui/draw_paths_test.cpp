@@ -18,6 +18,7 @@
 #include "gui/analysis/draw_paths_window.hpp"
 #include "gui/app/dialogs.hpp"
 #include "main_window_session.hpp"
+#include "picture_checks.hpp"
 #include "gui/app/image_canvas.hpp"
 #include "gui/app/language.hpp"
 #include "gui/app/main_window.hpp"
@@ -27,6 +28,9 @@
 
 using namespace velt::gui;
 namespace fs = std::filesystem;
+
+using velt::testing::same_picture;
+using velt::testing::to_bgr;
 
 namespace {
 
@@ -59,19 +63,6 @@ std::string data_file(const std::string& calibration) {
                 std::to_string(points[i].y) + " 0.000";
     }
     return text + "\n]";
-}
-
-cv::Mat to_bgr(const QImage& image) {
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-    const cv::Mat view(rgb.height(), rgb.width(), CV_8UC3, const_cast<uchar*>(rgb.constBits()),
-                       static_cast<size_t>(rgb.bytesPerLine()));
-    cv::Mat bgr;
-    cv::cvtColor(view, bgr, cv::COLOR_RGB2BGR);
-    return bgr;
-}
-
-bool same_picture(const cv::Mat& a, const cv::Mat& b) {
-    return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0;
 }
 
 int count_colour(const cv::Mat& picture, cv::Vec3b colour, cv::Rect area) {

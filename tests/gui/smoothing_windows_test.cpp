@@ -23,6 +23,7 @@
 #include "fixtures/video_fixture.hpp"
 #include "gui/app/dialogs.hpp"
 #include "main_window_session.hpp"
+#include "picture_checks.hpp"
 #include "gui/app/image_canvas.hpp"
 #include "gui/app/language.hpp"
 #include "gui/app/main_window.hpp"
@@ -31,6 +32,9 @@
 
 using namespace velt::gui;
 namespace fs = std::filesystem;
+
+using velt::testing::same_picture;
+using velt::testing::to_bgr;
 
 namespace {
 
@@ -81,19 +85,6 @@ Points walk_smoothed_by_10(int y) {
 cv::Scalar ramp(size_t i, size_t n) {
     const double x = static_cast<double>(i) / static_cast<double>(n) * 255.0;
     return {std::trunc(255.0 - x), 0.0, std::trunc(x)};
-}
-
-cv::Mat to_bgr(const QImage& image) {
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-    const cv::Mat view(rgb.height(), rgb.width(), CV_8UC3, const_cast<uchar*>(rgb.constBits()),
-                       static_cast<size_t>(rgb.bytesPerLine()));
-    cv::Mat bgr;
-    cv::cvtColor(view, bgr, cv::COLOR_RGB2BGR);
-    return bgr;
-}
-
-bool same_picture(const cv::Mat& a, const cv::Mat& b) {
-    return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0;
 }
 
 std::string read_text(const fs::path& path) {

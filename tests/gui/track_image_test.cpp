@@ -24,6 +24,7 @@
 #include "gui/analysis/track_image_commands.hpp"
 #include "gui/app/dialogs.hpp"
 #include "main_window_session.hpp"
+#include "picture_checks.hpp"
 #include "gui/app/image_canvas.hpp"
 #include "gui/app/language.hpp"
 #include "gui/app/main_window.hpp"
@@ -32,6 +33,9 @@
 
 using namespace velt::gui;
 namespace fs = std::filesystem;
+
+using velt::testing::same_picture;
+using velt::testing::to_bgr;
 
 namespace {
 
@@ -85,19 +89,6 @@ cv::Mat grey_to_bgr(const cv::Mat& grey) {
     cv::Mat bgr;
     cv::cvtColor(grey, bgr, cv::COLOR_GRAY2BGR);
     return bgr;
-}
-
-cv::Mat to_bgr(const QImage& image) {
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-    const cv::Mat view(rgb.height(), rgb.width(), CV_8UC3, const_cast<uchar*>(rgb.constBits()),
-                       static_cast<size_t>(rgb.bytesPerLine()));
-    cv::Mat bgr;
-    cv::cvtColor(view, bgr, cv::COLOR_RGB2BGR);
-    return bgr;
-}
-
-bool same_picture(const cv::Mat& a, const cv::Mat& b) {
-    return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0;
 }
 
 cv::Vec3b pixel(const cv::Mat& picture, cv::Point at) { return picture.at<cv::Vec3b>(at); }
