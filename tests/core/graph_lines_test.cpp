@@ -7,24 +7,15 @@
 #include <opencv2/core.hpp>
 
 #include "core/analysis/graph_lines.hpp"
+#include "fixtures/tracks.hpp"
+
+using velt::testing::track_of;
 
 namespace {
 
 using velt::Coordinate;
 using velt::PathSpan;
 using velt::Track;
-
-Track track_of(const std::vector<cv::Point>& points) {
-    Track track;
-    for (size_t i = 0; i < points.size(); ++i) {
-        Coordinate c;
-        c.X = points[i].x;
-        c.Y = points[i].y;
-        c.Frame_N = static_cast<int64_t>(i) + 1;
-        track.push_back(c);
-    }
-    return track;
-}
 
 cv::Vec3b bgr(int b, int g, int r) {
     return {static_cast<uchar>(b), static_cast<uchar>(g), static_cast<uchar>(r)};

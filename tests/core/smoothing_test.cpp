@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "core/editing/smoothing.hpp"
+#include "fixtures/tracks.hpp"
+
+using velt::testing::frames_of;
 
 namespace {
 
@@ -36,12 +39,6 @@ std::vector<int64_t> xs_of(const Track& track) {
     std::vector<int64_t> xs;
     for (const auto& c : track) xs.push_back(c.X);
     return xs;
-}
-
-std::vector<int64_t> frames_of(const Track& track) {
-    std::vector<int64_t> frames;
-    for (const auto& c : track) frames.push_back(c.Frame_N);
-    return frames;
 }
 
 std::vector<int64_t> one_to(int64_t n) {

@@ -12,23 +12,14 @@
 #include "core/analysis/png_path.hpp"
 #include "core/analysis/track_image.hpp"
 #include "fixtures/temp_dir.hpp"
+#include "fixtures/tracks.hpp"
+
+using velt::testing::track_of;
 
 namespace {
 
 using velt::Coordinate;
 using velt::Track;
-
-Track track_of(const std::vector<cv::Point>& points) {
-    Track track;
-    for (size_t i = 0; i < points.size(); ++i) {
-        Coordinate c;
-        c.X = points[i].x;
-        c.Y = points[i].y;
-        c.Frame_N = static_cast<int64_t>(i) + 1;
-        track.push_back(c);
-    }
-    return track;
-}
 
 cv::Mat grey_background() { return cv::Mat(48, 64, CV_8UC1, cv::Scalar(100)); }
 

@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "core/editing/track_repair.hpp"
+#include "fixtures/tracks.hpp"
+
+using velt::testing::frames_of;
 
 namespace {
 
@@ -22,12 +25,6 @@ Coordinate record(int64_t frame, int64_t tag) {
     c.Dy = tag + 3;
     c.Delta = tag * 0.5;
     return c;
-}
-
-std::vector<int64_t> frames_of(const Track& track) {
-    std::vector<int64_t> frames;
-    for (const auto& c : track) frames.push_back(c.Frame_N);
-    return frames;
 }
 
 std::vector<int64_t> tags_of(const Track& track) {
