@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <optional>
 #include <string>
 
 #include "core/track/number_text.hpp"
@@ -109,21 +110,20 @@ void on_smoothen() {
     form->addRow(translate("Radius:"), radius);
     lay_out_form(window, preview, form, ok, update);
 
-    QObject::connect(update, &QPushButton::clicked, window, [=] {
-        auto smoothed = smoothen(entry_integer(radius), false, entry_real(time));
+    // Update Preview and Ok smooth alike; only Ok writes the track.
+    auto run = [=](bool write) -> std::optional<Track> {
+        auto smoothed = smoothen(entry_integer(radius), write, entry_real(time));
         if (!smoothed) {
             show_error(window, QString::fromStdString(smoothed.error()));
-            return;
+            return std::nullopt;
         }
-        show_preview(window, preview, *smoothed);
+        return std::move(smoothed.value());
+    };
+    QObject::connect(update, &QPushButton::clicked, window, [=] {
+        if (auto smoothed = run(false)) show_preview(window, preview, *smoothed);
     });
     QObject::connect(ok, &QPushButton::clicked, window, [=] {
-        auto smoothed = smoothen(entry_integer(radius), true, entry_real(time));
-        if (!smoothed) {
-            show_error(window, QString::fromStdString(smoothed.error()));
-            return;
-        }
-        window->close();
+        if (run(true)) window->close();
     });
     window->show();
 }
