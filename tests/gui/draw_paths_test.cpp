@@ -18,6 +18,7 @@
 #include "gui/analysis/draw_paths_window.hpp"
 #include "gui/app/dialogs.hpp"
 #include "main_window_session.hpp"
+#include "arena_video.hpp"
 #include "picture_checks.hpp"
 #include "gui/app/image_canvas.hpp"
 #include "gui/app/language.hpp"
@@ -56,13 +57,7 @@ std::vector<cv::Point> there_and_back() {
 std::string data_file(const std::string& calibration) {
     std::string text = "Duration: 1.000\n" + calibration +
                        "Version: v2\nFormat: {frame_n}: {x} {y} {delta, f3}\n[\n";
-    const auto points = there_and_back();
-    for (size_t i = 0; i < points.size(); ++i) {
-        if (i > 0) text += "\n";
-        text += std::to_string(i + 1) + ": " + std::to_string(points[i].x) + " " +
-                std::to_string(points[i].y) + " 0.000";
-    }
-    return text + "\n]";
+    return text + velt::testing::coordinate_lines(there_and_back()) + "\n]";
 }
 
 int count_colour(const cv::Mat& picture, cv::Vec3b colour, cv::Rect area) {
@@ -105,16 +100,9 @@ private:
     cv::Mat background;  // the arena as BGR, grey as its estimate gives it
 
     void open_video(const std::string& data) {
-        velt::testing::VideoSpec recipe;
-        recipe.size = {96, 72};
-        recipe.frame_count = 12;
-        const fs::path video = work / "arena.mkv";
-        const auto written = velt::testing::write_test_video(video, recipe);
-        cv::Mat grey;
-        cv::cvtColor(written.background(), grey, cv::COLOR_BGR2GRAY);
-        cv::cvtColor(grey, background, cv::COLOR_GRAY2BGR);
-        std::ofstream(work / "arena.data", std::ios::binary) << data;
-        next_choice = QString::fromStdString(video.string());
+        const auto arena = velt::testing::write_arena(work.path(), data);
+        cv::cvtColor(arena.grey, background, cv::COLOR_GRAY2BGR);
+        next_choice = arena.video;
         on_select();
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
     }

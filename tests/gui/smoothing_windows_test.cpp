@@ -23,6 +23,7 @@
 #include "fixtures/video_fixture.hpp"
 #include "gui/app/dialogs.hpp"
 #include "main_window_session.hpp"
+#include "arena_video.hpp"
 #include "picture_checks.hpp"
 #include "gui/app/image_canvas.hpp"
 #include "gui/app/language.hpp"
@@ -42,15 +43,7 @@ using Points = std::vector<cv::Point>;
 
 const char* const format_line = "Format: {frame_n}: {x} {y} {delta, f3}";
 
-std::string lines(const Points& points) {
-    std::string text;
-    for (size_t i = 0; i < points.size(); ++i) {
-        if (i > 0) text += "\n";
-        text += std::to_string(i + 1) + ": " + std::to_string(points[i].x) + " " +
-                std::to_string(points[i].y) + " 0.000";
-    }
-    return text;
-}
+std::string lines(const Points& points) { return velt::testing::coordinate_lines(points); }
 
 std::string block(const Points& points) { return "[\n" + lines(points) + "\n]"; }
 
@@ -136,16 +129,9 @@ private:
     fs::path data_path = work / "arena.data";
 
     void write_video_and_data(const std::string& data) {
-        velt::testing::VideoSpec recipe;
-        recipe.size = {96, 72};
-        recipe.frame_count = 12;
-        const fs::path video = work / "arena.mkv";
-        const auto written = velt::testing::write_test_video(video, recipe);
-        cv::Mat grey;
-        cv::cvtColor(written.background(), grey, cv::COLOR_BGR2GRAY);
-        cv::cvtColor(grey, background, cv::COLOR_GRAY2BGR);
-        std::ofstream(data_path, std::ios::binary) << data;
-        next_choice = QString::fromStdString(video.string());
+        const auto arena = velt::testing::write_arena(work.path(), data);
+        cv::cvtColor(arena.grey, background, cv::COLOR_GRAY2BGR);
+        next_choice = arena.video;
     }
 
     void open_video(const std::string& data) {

@@ -24,6 +24,7 @@
 #include "gui/analysis/track_image_commands.hpp"
 #include "gui/app/dialogs.hpp"
 #include "main_window_session.hpp"
+#include "arena_video.hpp"
 #include "picture_checks.hpp"
 #include "gui/app/image_canvas.hpp"
 #include "gui/app/language.hpp"
@@ -44,13 +45,7 @@ using Points = std::vector<cv::Point>;
 const char* const format_line = "Format: {frame_n}: {x} {y} {delta, f3}";
 
 std::string block(const Points& points) {
-    std::string text = "[\n";
-    for (size_t i = 0; i < points.size(); ++i) {
-        if (i > 0) text += "\n";
-        text += std::to_string(i + 1) + ": " + std::to_string(points[i].x) + " " +
-                std::to_string(points[i].y) + " 0.000";
-    }
-    return text + "\n]";
+    return "[\n" + velt::testing::coordinate_lines(points) + "\n]";
 }
 
 std::string single_file(const Points& points) {
@@ -113,14 +108,9 @@ private:
     // Opens a 96 x 72 video of an empty arena (so the background estimate is
     // that arena exactly) through File > Select with `data` beside it.
     void open_video(const std::string& data, const std::string& name = "clip") {
-        velt::testing::VideoSpec recipe;
-        recipe.size = {96, 72};
-        recipe.frame_count = 12;
-        const fs::path video = work / (name + ".mkv");
-        const velt::testing::TestVideo written = velt::testing::write_test_video(video, recipe);
-        cv::cvtColor(written.background(), grey, cv::COLOR_BGR2GRAY);
-        std::ofstream(work / (name + ".data"), std::ios::binary) << data;
-        next_choice = QString::fromStdString(video.string());
+        const auto arena = velt::testing::write_arena(work.path(), data, name);
+        grey = arena.grey;
+        next_choice = arena.video;
         on_select();
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
     }
