@@ -4,10 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <string>
-
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
+#include <string>
 
 #include "core/vid/background.hpp"
 #include "core/vid/frames.hpp"

@@ -27,7 +27,9 @@ void open_long_track(const QTemporaryDir& folder) {
     recipe.frame_count = 6;
     velt::testing::write_test_video(folder.filePath("hour.mkv").toStdString(), recipe);
 
-    QByteArray text = "Frames: 108000\nDuration: 3600.000\nVersion: v2\nFormat: {frame_n}: {x} {y} {delta, f3}\n[";
+    QByteArray text =
+        "Frames: 108000\nDuration: 3600.000\nVersion: v2\nFormat: {frame_n}: {x} {y} {delta, "
+        "f3}\n[";
     for (int i = 1; i <= track_frames; ++i) {
         text += '\n' + QByteArray::number(i) + ": " + QByteArray::number(100 + i % 400) + ' ' +
                 QByteArray::number(50 + i % 300) + " 1.414";

@@ -12,7 +12,6 @@
 // programs keep the cores busy, the ratio of processor times bounds it.
 
 #include <benchmark/benchmark.h>
-
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -21,12 +20,11 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <opencv2/core/utility.hpp>
+#include <opencv2/videoio.hpp>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <opencv2/core/utility.hpp>
-#include <opencv2/videoio.hpp>
 
 #include "core/tracking/tracking_run.hpp"
 #include "core/vid/background.hpp"
@@ -58,11 +56,11 @@ const TestVideo& mjpg_video(cv::Size size, int frames) {
         const int h = size.height;
         const int step = frames / 4;
         recipe.blobs.push_back({.start = {w / 8, h / 8},
-                              .legs = {{{7 * w / 8, h / 8}, step},
-                                       {{7 * w / 8, 7 * h / 8}, step},
-                                       {{w / 8, 7 * h / 8}, step},
-                                       {{w / 8, h / 8}, frames - 3 * step}},
-                              .radius = std::max(4, w / 80)});
+                                .legs = {{{7 * w / 8, h / 8}, step},
+                                         {{7 * w / 8, 7 * h / 8}, step},
+                                         {{w / 8, 7 * h / 8}, step},
+                                         {{w / 8, h / 8}, frames - 3 * step}},
+                                .radius = std::max(4, w / 80)});
         video = std::make_unique<TestVideo>(velt::testing::write_test_video(
             dir / ("arena-" + std::to_string(w) + "x" + std::to_string(h) + ".avi"), recipe));
     }

@@ -1,7 +1,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-
 #include <opencv2/core.hpp>
 
 #include "core/analysis/graph_lines.hpp"

@@ -1,5 +1,3 @@
 #include "gui/app/startup.hpp"
 
-int main(int argc, char** argv) {
-    return velt::gui::run_program(argc, argv);
-}
+int main(int argc, char** argv) { return velt::gui::run_program(argc, argv); }

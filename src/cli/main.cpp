@@ -5,10 +5,9 @@
 #include <atomic>
 #include <csignal>
 #include <iostream>
+#include <opencv2/core/utility.hpp>
 #include <string>
 #include <vector>
-
-#include <opencv2/core/utility.hpp>
 
 #include "cli/velt_track.hpp"
 

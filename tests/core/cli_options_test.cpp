@@ -1,9 +1,10 @@
+#include "cli/cli_options.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "cli/cli_options.hpp"
 #include "core/track/coordinate.hpp"
 
 using velt::cli::CliOptions;

@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
+#include "core/common/file_io.hpp"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 
-#include "core/common/file_io.hpp"
 #include "fixtures/temp_dir.hpp"
 
 namespace fs = std::filesystem;
@@ -19,7 +19,8 @@ mode_t mode_of(const fs::path& p) {
 }
 
 size_t files_in(const fs::path& dir) {
-    return static_cast<size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+    return static_cast<size_t>(
+        std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
+#include "core/analysis/graph_lines.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <opencv2/core.hpp>
 #include <string>
 #include <vector>
 
-#include <opencv2/core.hpp>
-
-#include "core/analysis/graph_lines.hpp"
 #include "fixtures/tracks.hpp"
 
 using velt::testing::track_of;
@@ -26,12 +26,12 @@ const cv::Point b_centre{80, 20};
 
 // Into A, over to B below the centres' row, and back to A further down.
 const Track there_and_back = track_of({{20, 20},
-                                       {20, 20},    // 1: A
-                                       {22, 20},    // 2: A
+                                       {20, 20},  // 1: A
+                                       {22, 20},  // 2: A
                                        {22, 60},
                                        {78, 60},
-                                       {78, 20},    // 5: B
-                                       {80, 20},    // 6: B
+                                       {78, 20},  // 5: B
+                                       {80, 20},  // 6: B
                                        {78, 100},
                                        {22, 100},
                                        {22, 20}});  // 9: A
@@ -72,17 +72,36 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"zero_radius", there_and_back, a_centre, b_centre, 0, 5.0, {}},
         FindCase{"zero_coefficient", there_and_back, a_centre, b_centre, 10, 0.0, {}},
         FindCase{"sample_zero_is_never_tested",
-                 track_of({{20, 20}, {50, 50}, {80, 20}}), a_centre, b_centre, 10, 5.0, {}},
+                 track_of({{20, 20}, {50, 50}, {80, 20}}),
+                 a_centre,
+                 b_centre,
+                 10,
+                 5.0,
+                 {}},
         // 45,50 lies in both circles and counts for A; 68,50 only in B.
-        FindCase{"overlap_counts_for_a", track_of({{0, 0}, {45, 50}, {68, 50}}), {40, 50},
-                 {50, 50}, 20, 5.0, {{1, 2}}},
-        FindCase{"overlap_then_a_is_no_change", track_of({{0, 0}, {45, 50}, {30, 50}}),
-                 {40, 50}, {50, 50}, 20, 5.0, {}},
+        FindCase{"overlap_counts_for_a",
+                 track_of({{0, 0}, {45, 50}, {68, 50}}),
+                 {40, 50},
+                 {50, 50},
+                 20,
+                 5.0,
+                 {{1, 2}}},
+        FindCase{"overlap_then_a_is_no_change",
+                 track_of({{0, 0}, {45, 50}, {30, 50}}),
+                 {40, 50},
+                 {50, 50},
+                 20,
+                 5.0,
+                 {}},
         // The stay in B of one sample (3) cannot start the way back; the next
         // path starts at the first sample of the following stay in A.
         FindCase{"one_sample_stay_starts_nothing",
                  track_of({{0, 0}, {20, 20}, {22, 20}, {80, 20}, {50, 60}, {20, 20}, {80, 20}}),
-                 a_centre, b_centre, 10, 5.0, {{2, 3}, {5, 6}}}),
+                 a_centre,
+                 b_centre,
+                 10,
+                 5.0,
+                 {{2, 3}, {5, 6}}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(GraphLines, DrawsNumberedRampedPathsCirclesAndTheMeanLine) {
@@ -195,8 +214,9 @@ TEST(GraphLines, PressesMapLinearlyOntoImagePixels) {
         float x, y;
         cv::Point pixel;
     };
-    for (const Case& c : {Case{0, 0, {0, 0}}, Case{50, 50, {100, 150}}, Case{199.9f, 99.9f, {399, 299}},
-                          Case{0.4f, 0.2f, {0, 0}}, Case{1.0f, 0.5f, {2, 1}}}) {
+    for (const Case& c :
+         {Case{0, 0, {0, 0}}, Case{50, 50, {100, 150}}, Case{199.9f, 99.9f, {399, 299}},
+          Case{0.4f, 0.2f, {0, 0}}, Case{1.0f, 0.5f, {2, 1}}}) {
         EXPECT_EQ(velt::press_to_pixel(c.x, c.y, 200, 100, 400, 300), c.pixel) << c.x << "," << c.y;
     }
     EXPECT_EQ(velt::press_to_pixel(5, 5, 0, 0, 400, 300), cv::Point(0, 0));
@@ -206,7 +226,8 @@ TEST(GraphLines, CentreCrossesAreDrawnOnACopy) {
     const cv::Mat mat(60, 80, CV_8UC3, cv::Scalar(60, 60, 60));
     const cv::Mat marked = velt::mark_centres(mat, {30, 25}, {0, 0});
     EXPECT_EQ(cv::norm(mat, cv::Mat(60, 80, CV_8UC3, cv::Scalar(60, 60, 60)), cv::NORM_INF), 0);
-    for (cv::Point p : {cv::Point(20, 25), cv::Point(40, 25), cv::Point(30, 15), cv::Point(30, 35)}) {
+    for (cv::Point p :
+         {cv::Point(20, 25), cv::Point(40, 25), cv::Point(30, 15), cv::Point(30, 35)}) {
         EXPECT_EQ(marked.at<cv::Vec3b>(p), bgr(0, 0, 255)) << p;
     }
     // A centre not yet set sits at the corner.

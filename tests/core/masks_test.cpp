@@ -1,8 +1,8 @@
+#include "core/tracking/masks.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "core/tracking/masks.hpp"
 
 using velt::Polygon;
 
@@ -22,7 +22,7 @@ TEST(PolygonMask, TriangleIsOneOnAndInsideItsBorder) {
         int expected;
     };
     const Probe probes[] = {
-        {{30, 30}, 1},  {{10, 10}, 1},  {{100, 10}, 1}, {{10, 100}, 1}, {{55, 55}, 1},
+        {{30, 30}, 1},   {{10, 10}, 1}, {{100, 10}, 1}, {{10, 100}, 1}, {{55, 55}, 1},
         {{150, 150}, 0}, {{9, 10}, 0},  {{10, 9}, 0},   {{56, 55}, 0},  {{0, 0}, 0},
     };
     for (const Probe& p : probes)
@@ -39,11 +39,13 @@ TEST(PolygonMask, InvertedSquareIsClippedAtTheCorner) {
     ASSERT_EQ(mask.size(), cv::Size(20, 16));
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 20; ++x)
-            ASSERT_EQ(mask.at<uchar>(y, x), (x <= 5 && y <= 5) ? 0 : 1) << "at (" << x << ", " << y << ")";
+            ASSERT_EQ(mask.at<uchar>(y, x), (x <= 5 && y <= 5) ? 0 : 1)
+                << "at (" << x << ", " << y << ")";
 }
 
 TEST(PolygonMask, SeveralPolygonsAndNone) {
-    const std::vector<Polygon> two{{{1, 1}, {3, 1}, {3, 3}, {1, 3}}, {}, {{10, 5}, {12, 5}, {12, 6}}};
+    const std::vector<Polygon> two{
+        {{1, 1}, {3, 1}, {3, 3}, {1, 3}}, {}, {{10, 5}, {12, 5}, {12, 6}}};
     const cv::Mat mask = velt::polygon_mask({16, 8}, two);
     EXPECT_EQ(ones(mask), 9 + 3 + 1);  // a 3 x 3 square, the row y = 5 from x = 10 to 12, (12, 6)
     EXPECT_EQ(mask.at<uchar>(5, 11), 1);

@@ -1,10 +1,9 @@
+#include "core/tracking/pointer.hpp"
+
 #include <gtest/gtest.h>
 
-#include <vector>
-
 #include <opencv2/imgcodecs.hpp>
-
-#include "core/tracking/pointer.hpp"
+#include <vector>
 
 namespace {
 
@@ -74,7 +73,8 @@ TEST(OverlayPointer, AtTheOriginOnlyTheLowerRightQuarterShows) {
         for (int x = 0; x < 80; ++x) {
             const bool under = x < 28 && y < 20;
             const bool white = under && marker.at<cv::Vec4b>(y + 20, x + 28)[3] == 255;
-            const cv::Vec4b expected = white ? cv::Vec4b(255, 255, 255, 255) : cv::Vec4b(50, 50, 50, 255);
+            const cv::Vec4b expected =
+                white ? cv::Vec4b(255, 255, 255, 255) : cv::Vec4b(50, 50, 50, 255);
             ASSERT_EQ(shown.at<cv::Vec4b>(y, x), expected) << "at (" << x << ", " << y << ")";
         }
     EXPECT_EQ(cv::countNonZero(image != 50), 0);  // the input is not changed
@@ -93,8 +93,8 @@ TEST(OverlayPointer, MarkerIsCentredAndClippedAtEveryEdge) {
                 const bool white = mx >= 0 && mx < 56 && my >= 0 && my < 40 &&
                                    marker.at<cv::Vec4b>(my, mx)[3] == 255;
                 const cv::Vec3b p = image.at<cv::Vec3b>(y, x);
-                const cv::Vec4b expected = white ? cv::Vec4b(255, 255, 255, 255)
-                                                 : cv::Vec4b(p[0], p[1], p[2], 255);
+                const cv::Vec4b expected =
+                    white ? cv::Vec4b(255, 255, 255, 255) : cv::Vec4b(p[0], p[1], p[2], 255);
                 ASSERT_EQ(shown.at<cv::Vec4b>(y, x), expected)
                     << "centre (" << c.x << ", " << c.y << "), pixel (" << x << ", " << y << ")";
             }

@@ -1,9 +1,9 @@
+#include "core/app/recent.hpp"
+
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
-
-#include "core/app/recent.hpp"
 
 namespace {
 

@@ -1,8 +1,9 @@
+#include "core/app/redirect.hpp"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-#include "core/app/redirect.hpp"
 #include "fixtures/temp_dir.hpp"
 
 using velt::testing::TempDir;
@@ -21,9 +22,9 @@ TEST(Redirect, PicksTheVideoBesideTheDataFile) {
     };
     const Case cases[] = {
         {{"clip.data", "clip.avi"}, "clip.data", "clip.avi"},
-        {{"clip.data", "clip.mp4"}, "clip.data", "clip.mp4"},       // sorts after clip.data
+        {{"clip.data", "clip.mp4"}, "clip.data", "clip.mp4"},  // sorts after clip.data
         {{"clip.data", "clip.avi", "clip.mp4"}, "clip.data", "clip.avi"},
-        {{"clip.data", "clipper.avi"}, "clip.data", ""},             // another name
+        {{"clip.data", "clipper.avi"}, "clip.data", ""},  // another name
         {{"clip.data"}, "clip.data", ""},
         {{"c[1]*.data", "c[1]*.avi", "c1x.avi"}, "c[1]*.data", "c[1]*.avi"},  // no pattern
     };

@@ -1,9 +1,10 @@
+#include "core/tracking/scoring.hpp"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "core/tracking/masks.hpp"
-#include "core/tracking/scoring.hpp"
 
 namespace {
 
@@ -39,9 +40,9 @@ TEST(Algo5, FirstMaximumInRowMajorOrderWins) {
         cv::Point expected;
     };
     const Case cases[] = {
-        {{{{5, 9}, 80}, {{3, 10}, 80}}, {5, 9}},   // smaller row first
-        {{{{7, 4}, 80}, {{2, 4}, 80}}, {2, 4}},    // then smaller column
-        {{{{30, 2}, 79}, {{1, 30}, 80}}, {1, 30}}, // a larger value beats an earlier one
+        {{{{5, 9}, 80}, {{3, 10}, 80}}, {5, 9}},    // smaller row first
+        {{{{7, 4}, 80}, {{2, 4}, 80}}, {2, 4}},     // then smaller column
+        {{{{30, 2}, 79}, {{1, 30}, 80}}, {1, 30}},  // a larger value beats an earlier one
     };
     // The reference is 20 everywhere; the frame is 20 plus the spots, so the
     // difference is the spots' height above it.
@@ -52,8 +53,9 @@ TEST(Algo5, FirstMaximumInRowMajorOrderWins) {
         cv::Mat difference;
         const auto point = velt::algo5(spots({50, 40}, raised, 20), reference, no_mask, difference);
         EXPECT_EQ(cv::Point(point.x, point.y), c.expected);
-        EXPECT_EQ(point.score, c.bright.back().value >= c.bright.front().value ? c.bright.back().value
-                                                                                : c.bright.front().value);
+        EXPECT_EQ(point.score, c.bright.back().value >= c.bright.front().value
+                                   ? c.bright.back().value
+                                   : c.bright.front().value);
     }
 }
 
@@ -113,7 +115,8 @@ TEST(Algo5, ReusesTheDifferenceOfThePreviousFrame) {
     cv::Mat difference;
     velt::algo5(spots({64, 48}, {{{3, 3}, 9}}), reference, no_mask, difference);
     const uchar* memory = difference.data;
-    const auto point = velt::algo5(spots({64, 48}, {{{40, 30}, 60}}), reference, no_mask, difference);
+    const auto point =
+        velt::algo5(spots({64, 48}, {{{40, 30}, 60}}), reference, no_mask, difference);
     EXPECT_EQ(difference.data, memory);
     EXPECT_EQ(cv::Point(point.x, point.y), cv::Point(40, 30));
 }
@@ -131,12 +134,13 @@ TEST(Algo5mul3, TakesPeaksAboveTheFractionOfTheStrongest) {
         {3, 0.4, {{70, 50}, {10, 10}, {40, 30}}},  // 90 is above 80
         {1, 0.4, {{70, 50}}},
         {0, 0.5, {}},
-        {5, 0.75, {{70, 50}}},  // 150 equals 0.75 x 200: not strictly above
+        {5, 0.75, {{70, 50}}},                     // 150 equals 0.75 x 200: not strictly above
         {5, 0.0, {{70, 50}, {10, 10}, {40, 30}}},  // blanked zeros never count
     };
     for (const Case& c : cases) {
         cv::Mat difference;
-        const auto peaks = velt::algo5mul3(frame, reference, no_mask, c.n, 1, c.fraction, difference);
+        const auto peaks =
+            velt::algo5mul3(frame, reference, no_mask, c.n, 1, c.fraction, difference);
         EXPECT_EQ(peaks, c.expected) << "n " << c.n << ", fraction " << c.fraction;
     }
 }
@@ -151,8 +155,7 @@ TEST(Algo5mul3, NeighbourInsideTheBlankedSquareIsNotReported) {
     const cv::Mat reference(60, 80, CV_8UC1, cv::Scalar(0));
     // Half side 3 x 2 = 6: the spot 5 pixels to the right is blanked with the
     // first; one 7 pixels below is not.
-    const cv::Mat frame =
-        spots({80, 60}, {{{30, 20}, 200}, {{35, 20}, 180}, {{30, 27}, 170}});
+    const cv::Mat frame = spots({80, 60}, {{{30, 20}, 200}, {{35, 20}, 180}, {{30, 27}, 170}});
     cv::Mat difference;
     const auto peaks = velt::algo5mul3(frame, reference, no_mask, 3, 2, 0.5, difference);
     EXPECT_EQ(peaks, (std::vector<cv::Point>{{30, 20}, {30, 27}}));

@@ -1,9 +1,10 @@
+#include "core/app/settings.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "core/app/settings.hpp"
 #include "core/app/translation.hpp"
 #include "fixtures/temp_dir.hpp"
 
@@ -31,10 +32,10 @@ TEST(Settings, LookupRules) {
         {"language: Русский", "language", "Русский"},
         {"language: English\r\n", "language", "English\r"},
         {"other: 1\nlanguage: English", "language", "English"},
-        {"Frames: \nDuration: 2.000", "Frames", ""},           // nothing after the blank
-        {"Frames: 5   ", "Frames", "5   "},                     // trailing spaces kept
-        {"Frames: 1\n[\nAnimals: 3\n]", "Animals", ""},           // keys inside a block are unseen
-        {"Animals: 2\nAnimals: 3", "Animals", "2"},               // the first line wins
+        {"Frames: \nDuration: 2.000", "Frames", ""},     // nothing after the blank
+        {"Frames: 5   ", "Frames", "5   "},              // trailing spaces kept
+        {"Frames: 1\n[\nAnimals: 3\n]", "Animals", ""},  // keys inside a block are unseen
+        {"Animals: 2\nAnimals: 3", "Animals", "2"},      // the first line wins
         {"", "language", ""},
     };
     for (const auto& c : cases) {
@@ -77,11 +78,11 @@ TEST(Translation, LocalizeNumbers) {
         {"Seconds: 3.500\nUnits (cm): 12.250", "Русский", "Seconds: 3,500\nUnits (cm): 12,250"},
         {"Seconds: 12.345\n", "Русский", "Seconds: 12,345\n"},
         {"Seconds: 3.500\nUnits (cm): 12.250", "English", "Seconds: 3.500\nUnits (cm): 12.250"},
-        {"Seconds: 3.500\n", "English\r", "Seconds: 3,500\n"},    // not exactly English
+        {"Seconds: 3.500\n", "English\r", "Seconds: 3,500\n"},  // not exactly English
         {"Seconds: 3.500\n", "", "Seconds: 3,500\n"},
-        {"1.5 s", "Русский", "1.5 s"},                            // nothing before the point
-        {"x 12.5cm", "Русский", "x 12.5cm"},                      // a letter follows
-        {"share 12.5% of", "Русский", "share 12.5% of"},          // percent not at the end
+        {"1.5 s", "Русский", "1.5 s"},                    // nothing before the point
+        {"x 12.5cm", "Русский", "x 12.5cm"},              // a letter follows
+        {"share 12.5% of", "Русский", "share 12.5% of"},  // percent not at the end
         {"share 12.5%", "Русский", "share 12,5%"},
         {"d: -4.25 and -4.25", "Русский", "d: -4,25 and -4,25"},
     };

@@ -1,3 +1,5 @@
+#include "core/editing/smoothing.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "core/editing/smoothing.hpp"
 #include "fixtures/tracks.hpp"
 
 using velt::testing::frames_of;
@@ -31,7 +32,8 @@ Coordinate at(int64_t x, int64_t y, int64_t frame) {
 // One record per frame at the given x positions, y 7, frames from 1.
 Track walk(const std::vector<int64_t>& xs) {
     Track track;
-    for (size_t i = 0; i < xs.size(); ++i) track.push_back(at(xs[i], 7, static_cast<int64_t>(i) + 1));
+    for (size_t i = 0; i < xs.size(); ++i)
+        track.push_back(at(xs[i], 7, static_cast<int64_t>(i) + 1));
     return track;
 }
 

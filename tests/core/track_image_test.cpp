@@ -1,16 +1,15 @@
-#include <gtest/gtest.h>
+#include "core/analysis/track_image.hpp"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 #include <string>
 #include <vector>
 
-#include <opencv2/imgcodecs.hpp>
-#include <opencv2/imgproc.hpp>
-
 #include "core/analysis/png_path.hpp"
-#include "core/analysis/track_image.hpp"
 #include "fixtures/temp_dir.hpp"
 #include "fixtures/tracks.hpp"
 
@@ -44,18 +43,18 @@ class RampColour : public testing::TestWithParam<RampCase> {};
 TEST_P(RampColour, RunsFromBlueTowardsRedOverTheEntryCount) {
     const auto& c = GetParam();
     const cv::Scalar colour = velt::ramp_colour(c.segment, c.count);
-    EXPECT_EQ(bgr(static_cast<int>(colour[0]), static_cast<int>(colour[1]), static_cast<int>(colour[2])),
-              c.colour)
+    EXPECT_EQ(
+        bgr(static_cast<int>(colour[0]), static_cast<int>(colour[1]), static_cast<int>(colour[2])),
+        c.colour)
         << "segment " << c.segment << " of " << c.count;
 }
 
-INSTANTIATE_TEST_SUITE_P(TrackImage, RampColour,
-                         testing::Values(RampCase{0, 2, bgr(255, 0, 0)}, RampCase{0, 1000, bgr(255, 0, 0)},
-                                         RampCase{1, 2, bgr(127, 0, 127)},
-                                         RampCase{1, 4, bgr(191, 0, 63)},
-                                         RampCase{3, 4, bgr(63, 0, 191)},
-                                         RampCase{2, 10, bgr(204, 0, 51)},
-                                         RampCase{998, 1000, bgr(0, 0, 254)}));
+INSTANTIATE_TEST_SUITE_P(
+    TrackImage, RampColour,
+    testing::Values(RampCase{0, 2, bgr(255, 0, 0)}, RampCase{0, 1000, bgr(255, 0, 0)},
+                    RampCase{1, 2, bgr(127, 0, 127)}, RampCase{1, 4, bgr(191, 0, 63)},
+                    RampCase{3, 4, bgr(63, 0, 191)}, RampCase{2, 10, bgr(204, 0, 51)},
+                    RampCase{998, 1000, bgr(0, 0, 254)}));
 
 TEST(TrackImage, DrawsEachSegmentInItsRampColourOverACopyOfTheBackground) {
     const cv::Mat background = grey_background();
@@ -137,8 +136,8 @@ INSTANTIATE_TEST_SUITE_P(TrackImage, PngName,
                                          PngNameCase{"track.png", "track.png"},
                                          PngNameCase{"track.PNG", "track.PNG.png"},
                                          PngNameCase{"/a/b.png.bak", "/a/b.png.bak.png"},
-                                         PngNameCase{"png", "png.png"},
-                                         PngNameCase{".png", ".png"}, PngNameCase{"", ".png"}));
+                                         PngNameCase{"png", "png.png"}, PngNameCase{".png", ".png"},
+                                         PngNameCase{"", ".png"}));
 
 TEST(TrackImage, WritesTheDrawingAsPng) {
     velt::testing::TempDir dir;

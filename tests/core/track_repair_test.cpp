@@ -1,9 +1,10 @@
+#include "core/editing/track_repair.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "core/editing/track_repair.hpp"
 #include "fixtures/tracks.hpp"
 
 using velt::testing::frames_of;

@@ -1,8 +1,8 @@
+#include "core/app/track_view.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "core/app/track_view.hpp"
 
 namespace {
 
@@ -16,8 +16,9 @@ std::string track_lines(int count, int block = 1) {
 }
 
 std::string single_file(int count) {
-    return "Frames: " + std::to_string(count) + "\nVersion: v2\nFormat: {frame_n}: {x} {y} {delta, f3}\n[\n" +
-           track_lines(count) + "\n]";
+    return "Frames: " + std::to_string(count) +
+           "\nVersion: v2\nFormat: {frame_n}: {x} {y} {delta, f3}\n[\n" + track_lines(count) +
+           "\n]";
 }
 
 const std::string two_animals = "Frames: 3\nVersion: v2-m\nAnimals: 2\n[\n" + track_lines(3, 1) +
@@ -31,7 +32,8 @@ TEST(TrackView, HeaderAndBlocks) {
     EXPECT_EQ(velt::block_lines(two_animals, 2)->at(0), "1: 201 5 0.000");
     EXPECT_EQ(velt::block_lines(two_animals, 1)->size(), 3u);
     EXPECT_FALSE(velt::block_lines(two_animals, 3).has_value());
-    EXPECT_EQ(velt::block_lines("H: 1\n[\n\n]", 1)->size(), 1u);  // the empty block's one empty line
+    EXPECT_EQ(velt::block_lines("H: 1\n[\n\n]", 1)->size(),
+              1u);  // the empty block's one empty line
 }
 
 TEST(TrackView, WindowLengthParsing) {
@@ -54,11 +56,9 @@ TEST(TrackView, WindowsOverA150LineBlock) {
         size_t count;
     };
     const Case cases[] = {
-        {0, 200, 0, 150},   // the whole block fits
-        {100, 200, 100, 50},
-        {149, 200, 149, 1},
-        {150, 200, 150, 0},  // past the end shows none
-        {-3, 10, 0, 10},     // a negative position counts as 0
+        {0, 200, 0, 150},                                             // the whole block fits
+        {100, 200, 100, 50}, {149, 200, 149, 1}, {150, 200, 150, 0},  // past the end shows none
+        {-3, 10, 0, 10},  // a negative position counts as 0
         {5, 0, 5, 0},
     };
     for (const auto& c : cases) {
@@ -92,7 +92,8 @@ TEST(TrackView, InsertingAndTypingLeavesOneCopyOfEachLine) {
     auto first = velt::write_back(text, window.range, "2: 102 5 0.000\n9\n3: 103 5 0.000");
     ASSERT_TRUE(first);
     EXPECT_EQ(first->range.count, 3u);
-    auto second = velt::write_back(first->text, first->range, "2: 102 5 0.000\n9: 9 9 0.000\n3: 103 5 0.000");
+    auto second =
+        velt::write_back(first->text, first->range, "2: 102 5 0.000\n9: 9 9 0.000\n3: 103 5 0.000");
     ASSERT_TRUE(second);
     EXPECT_EQ(*velt::block_lines(second->text, 1),
               (std::vector<std::string_view>{"1: 101 5 0.000", "2: 102 5 0.000", "9: 9 9 0.000",

@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <opencv2/imgproc.hpp>
 #include <string>
 #include <vector>
-
-#include <opencv2/imgproc.hpp>
 
 #include "core/common/file_io.hpp"
 #include "core/track/coordinate_reader.hpp"

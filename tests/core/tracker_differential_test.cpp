@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <opencv2/imgproc.hpp>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <opencv2/imgproc.hpp>
 
 #include "core/common/file_io.hpp"
 #include "core/track/coordinate_reader.hpp"

@@ -11,8 +11,7 @@ namespace {
 cv::Mat uniform(int value) { return cv::Mat(6, 8, CV_8UC1, cv::Scalar(value)); }
 
 bool is_uniform(const cv::Mat& m, int value) {
-    return m.size() == cv::Size(8, 6) && m.type() == CV_8UC1 &&
-           cv::countNonZero(m != value) == 0;
+    return m.size() == cv::Size(8, 6) && m.type() == CV_8UC1 && cv::countNonZero(m != value) == 0;
 }
 
 }  // namespace
@@ -57,8 +56,10 @@ TEST(BackgroundCache, LateEstimateDoesNotReplaceANewerChange) {
     };
     const Case cases[] = {
         {"nothing", [](velt::BackgroundCache&) {}, true, 1, true},
-        {"another video selected", [](velt::BackgroundCache& c) { c.invalidate(); }, false, 7, false},
-        {"a background saved by hand", [](velt::BackgroundCache& c) { c.store(uniform(2)); }, false, 2, true},
+        {"another video selected", [](velt::BackgroundCache& c) { c.invalidate(); }, false, 7,
+         false},
+        {"a background saved by hand", [](velt::BackgroundCache& c) { c.store(uniform(2)); }, false,
+         2, true},
     };
     for (const Case& c : cases) {
         velt::BackgroundCache cache;

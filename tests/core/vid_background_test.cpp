@@ -2,9 +2,8 @@
 
 #include <array>
 #include <cmath>
-#include <string>
-
 #include <opencv2/imgproc.hpp>
+#include <string>
 
 #include "core/vid/background.hpp"
 #include "fixtures/temp_dir.hpp"
@@ -33,9 +32,9 @@ VideoSpec resting_then_darting(int frame_count) {
     VideoSpec recipe;
     recipe.size = {96, 72};
     recipe.frame_count = frame_count;
-    recipe.blobs.push_back({.start = {15, 15},
-                          .legs = {{{15, 15}, 2}, {{80, 15}, 3}, {{80, 60}, 2}, {{15, 60}, 3},
-                                   {{50, 40}, 2}}});
+    recipe.blobs.push_back(
+        {.start = {15, 15},
+         .legs = {{{15, 15}, 2}, {{80, 15}, 3}, {{80, 60}, 2}, {{15, 60}, 3}, {{50, 40}, 2}}});
     return recipe;
 }
 
@@ -53,8 +52,8 @@ TEST(BackgroundSampling, FramesFollowTheQuarterRule) {
         velt::SampleFrames expected;
     };
     const Case cases[] = {
-        {1000, {0, 62, 125, 187}}, {3, {0, 0, 0, 0}},    {0, {0, 0, 0, 0}},
-        {4, {0, 0, 0, 1}},         {16, {0, 1, 2, 3}},   {40, {0, 2, 5, 7}},
+        {1000, {0, 62, 125, 187}}, {3, {0, 0, 0, 0}},         {0, {0, 0, 0, 0}},
+        {4, {0, 0, 0, 1}},         {16, {0, 1, 2, 3}},        {40, {0, 2, 5, 7}},
         {1003, {0, 62, 125, 187}}, {1004, {0, 63, 125, 188}},
     };
     for (const Case& c : cases)
@@ -68,13 +67,12 @@ TEST(BackgroundCombine, EachByteTakesTheSampleNearestTheTruncatedMean) {
         int expected;
     };
     const Case cases[] = {
-        {{10, 10, 200, 10}, 10},   // mean 57.5 -> 57; the first 10 is nearest
-        {{90, 110, 0, 200}, 90},   // 90 and 110 tie at 10; the earlier wins
-        {{200, 10, 10, 10}, 10},   // the second sample wins when the first strays
-        {{0, 0, 255, 255}, 0},     // mean 127.5 -> 127: 0 is 127 away, 255 is 128
-        {{1, 2, 3, 4}, 2},         // mean 2.5 -> 2
-        {{255, 255, 255, 255}, 255},
-        {{7, 9, 8, 8}, 8},         // mean 8: the third sample is exact
+        {{10, 10, 200, 10}, 10},  // mean 57.5 -> 57; the first 10 is nearest
+        {{90, 110, 0, 200}, 90},  // 90 and 110 tie at 10; the earlier wins
+        {{200, 10, 10, 10}, 10},  // the second sample wins when the first strays
+        {{0, 0, 255, 255}, 0},    // mean 127.5 -> 127: 0 is 127 away, 255 is 128
+        {{1, 2, 3, 4}, 2},        // mean 2.5 -> 2
+        {{255, 255, 255, 255}, 255}, {{7, 9, 8, 8}, 8},  // mean 8: the third sample is exact
         {{3, 0, 0, 0}, 0},
     };
     for (const Case& c : cases) {
@@ -195,7 +193,8 @@ TEST(Background, CachedAnswerNeedsNoVideo) {
     velt::BackgroundCache cache;
 
     velt::Result<cv::Mat> first = velt::Error{""};
-    EXPECT_EQ(captured_stdout_of([&] { first = velt::get_bg(cache, path); }), "Fname: " + path + "\n");
+    EXPECT_EQ(captured_stdout_of([&] { first = velt::get_bg(cache, path); }),
+              "Fname: " + path + "\n");
     ASSERT_TRUE(first.ok()) << first.error();
     ASSERT_TRUE(cache.valid());
 
@@ -246,8 +245,9 @@ TEST(Background, FailureLeavesTheCacheAsItWas) {
 
     for (bool mul : {false, true}) {
         velt::Result<cv::Mat> background = velt::Error{""};
-        const std::string out = captured_stdout_of(
-            [&] { background = mul ? velt::get_bg_mul(cache, missing) : velt::get_bg(cache, missing); });
+        const std::string out = captured_stdout_of([&] {
+            background = mul ? velt::get_bg_mul(cache, missing) : velt::get_bg(cache, missing);
+        });
         ASSERT_FALSE(background.ok());
         EXPECT_EQ(background.error(), "Error opening file: " + missing);
         const std::string opening_line = "Error opening file: " + missing + "\n";
@@ -264,7 +264,9 @@ TEST(BackgroundCustom, FourEqualFramesGiveThatFrameInGrey) {
     velt::BackgroundCache cache;
     for (int n : {0, 4, 13}) {
         velt::Result<cv::Mat> background = velt::Error{""};
-        EXPECT_EQ(captured_stdout_of([&] { background = velt::get_bg_custom(path, {n, n, n, n}); }),
+        EXPECT_EQ(captured_stdout_of([&] {
+                      background = velt::get_bg_custom(path, {n, n, n, n});
+                  }),
                   "Fname: " + path + "\n");
         ASSERT_TRUE(background.ok()) << background.error();
         EXPECT_TRUE(same_pixels(*background, grey_of(video.frame(n)))) << "frame " << n;
@@ -293,8 +295,9 @@ TEST(BackgroundCustom, UnreadableSampleFails) {
     const TestVideo video = write_test_video(dir / "walk.mkv", resting_then_darting(20));
     const std::string path = video.path().string();
     velt::Result<cv::Mat> background = velt::Error{""};
-    const std::string out =
-        captured_stdout_of([&] { background = velt::get_bg_custom(path, {0, 5, 20, 3}); });
+    const std::string out = captured_stdout_of([&] {
+        background = velt::get_bg_custom(path, {0, 5, 20, 3});
+    });
     ASSERT_FALSE(background.ok());
     EXPECT_NE(background.error().find("frame 20"), std::string::npos) << background.error();
     EXPECT_EQ(out, "Fname: " + path + "\nDevice closed: " + path + "\n");

@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <stdexcept>
-
 #include <opencv2/videoio.hpp>
+#include <stdexcept>
 
 #include "fixtures/temp_dir.hpp"
 #include "fixtures/video_fixture.hpp"
@@ -101,7 +100,10 @@ TEST(TestVideoFiles, BadDescriptionsAreRefused) {
         {"no width", [](VideoSpec& s) { s.size.width = 0; }},
         {"no frame rate", [](VideoSpec& s) { s.fps = 0; }},
         {"broken frame in FFV1", [](VideoSpec& s) { s.broken_frame = 2; }},
-        {"empty leg", [](VideoSpec& s) { s.blobs.push_back({.start = {5, 5}, .legs = {{{9, 5}, 0}}}); }},
+        {"empty leg",
+         [](VideoSpec& s) {
+             s.blobs.push_back({.start = {5, 5}, .legs = {{{9, 5}, 0}}});
+         }},
     };
     for (const Case& c : cases) {
         VideoSpec recipe;

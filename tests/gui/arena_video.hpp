@@ -3,14 +3,12 @@
 // that draw tracks over the background.
 
 #include <QString>
-
 #include <filesystem>
 #include <fstream>
-#include <string>
-#include <vector>
-
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
+#include <string>
+#include <vector>
 
 #include "fixtures/video_fixture.hpp"
 
@@ -28,8 +26,8 @@ inline std::string coordinate_lines(const std::vector<cv::Point>& points) {
 }
 
 struct ArenaVideo {
-    QString video;   // the path to answer the file dialog with
-    cv::Mat grey;    // the background as the program estimates it: the arena in grey
+    QString video;  // the path to answer the file dialog with
+    cv::Mat grey;   // the background as the program estimates it: the arena in grey
 };
 
 // Writes a 96 x 72, 12-frame lossless video `name`.mkv without animals into

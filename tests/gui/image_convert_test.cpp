@@ -1,8 +1,9 @@
 // Matrices shown as Qt images and back, frames and backgrounds as images, and
 // the compiled-in position marker.
+#include "gui/vid/image_convert.hpp"
+
 #include <QPainter>
 #include <QtTest>
-
 #include <opencv2/imgproc.hpp>
 
 #include "core/vid/frames.hpp"
@@ -10,7 +11,6 @@
 #include "fixtures/video_fixture.hpp"
 #include "gui/app/state.hpp"
 #include "gui/vid/background.hpp"
-#include "gui/vid/image_convert.hpp"
 #include "gui/vid/pointer.hpp"
 
 using namespace velt::gui;
@@ -86,8 +86,11 @@ private slots:
         QCOMPARE(pixel_bytes(*image, 2, 1), pixel);
         // Every pixel, channel by channel, against OpenCV's own conversion.
         cv::Mat expected;
-        if (type == CV_8UC1) expected = matrix.clone();
-        else cv::cvtColor(matrix, expected, type == CV_8UC3 ? cv::COLOR_BGR2RGBA : cv::COLOR_BGRA2RGBA);
+        if (type == CV_8UC1)
+            expected = matrix.clone();
+        else
+            cv::cvtColor(matrix, expected,
+                         type == CV_8UC3 ? cv::COLOR_BGR2RGBA : cv::COLOR_BGRA2RGBA);
         for (int y = 0; y < 7; ++y)
             QCOMPARE(QByteArray(reinterpret_cast<const char*>(image->constScanLine(y)),
                                 int(expected.cols * expected.elemSize())),
@@ -231,7 +234,8 @@ private slots:
         for (int y = 0; y < 40; ++y)
             for (int x = 0; x < 56; ++x) {
                 const bool opaque = x < 8 || x >= 48 || ((y < 8 || y > 31) && (x < 16 || x > 39));
-                const cv::Vec4b expected = opaque ? cv::Vec4b(255, 255, 255, 255) : cv::Vec4b(0, 0, 0, 0);
+                const cv::Vec4b expected =
+                    opaque ? cv::Vec4b(255, 255, 255, 255) : cv::Vec4b(0, 0, 0, 0);
                 if (marker->at<cv::Vec4b>(y, x) != expected)
                     QFAIL(qPrintable(QString("marker pixel (%1, %2) is wrong").arg(x).arg(y)));
             }

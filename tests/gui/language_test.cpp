@@ -1,4 +1,6 @@
 // The Language window: "Restart Program" rewrites settings.conf and asks for a restart.
+#include "gui/app/language.hpp"
+
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -7,7 +9,6 @@
 #include <QtTest>
 
 #include "gui/app/dialogs.hpp"
-#include "gui/app/language.hpp"
 #include "gui/app/main_window.hpp"
 #include "gui/app/state.hpp"
 

@@ -20,9 +20,9 @@ class MainWindowSession {
 public:
     QStringList errors;
     QList<QWidget*> error_parents;
-    QStringList infos;          // "title: text"
-    QString next_choice;        // the file-open dialog's answer
-    QString save_answer;        // the file-save dialog's answer
+    QStringList infos;    // "title: text"
+    QString next_choice;  // the file-open dialog's answer
+    QString save_answer;  // the file-save dialog's answer
 
     // Starts afresh in `folder` with no video, in English (numbers in output
     // windows keep their decimal point).

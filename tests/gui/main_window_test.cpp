@@ -1,4 +1,6 @@
 // The main window as a person sees it at start-up, in English and in Russian.
+#include "gui/app/main_window.hpp"
+
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -13,7 +15,6 @@
 
 #include "gui/app/image_canvas.hpp"
 #include "gui/app/language.hpp"
-#include "gui/app/main_window.hpp"
 #include "gui/app/state.hpp"
 
 using namespace velt::gui;
@@ -68,7 +69,8 @@ private slots:
         QCOMPARE(st.animal_id, 1);
         QCOMPARE(st.sliders["main_slider"]->maximum(), 0);
         QCOMPARE(st.sliders["main_slider"]->value(), 0);
-        QCOMPARE(qobject_cast<QLineEdit*>(st.entries["entry_length"].data())->text(), QString("200"));
+        QCOMPARE(qobject_cast<QLineEdit*>(st.entries["entry_length"].data())->text(),
+                 QString("200"));
         QVERIFY(qobject_cast<QPlainTextEdit*>(st.entries["text"].data()) != nullptr);
         QCOMPARE(st.labels["vars"]->text(), QString());
         ImageCanvas* display = st.canvas_images["display"];
@@ -76,7 +78,8 @@ private slots:
         QVERIFY(display->isHidden());
         QCOMPARE(display->image().size(), QSize(200, 100));
         for (const char* name : {"save", "load", "save_image"}) QVERIFY2(st.buttons[name], name);
-        for (const char* name : {"selector", "button_container"}) QVERIFY2(st.containers[name], name);
+        for (const char* name : {"selector", "button_container"})
+            QVERIFY2(st.containers[name], name);
         QCOMPARE(st.windows["main"].data(), window);
     }
 

@@ -1,4 +1,6 @@
 // Output windows, error reporting, the failure guard, Save Image and the help page.
+#include "gui/app/output.hpp"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -6,7 +8,6 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QtTest>
-
 #include <stdexcept>
 #include <vector>
 
@@ -15,7 +16,6 @@
 #include "gui/app/info_windows.hpp"
 #include "gui/app/language.hpp"
 #include "gui/app/main_window.hpp"
-#include "gui/app/output.hpp"
 #include "gui/app/state.hpp"
 
 using namespace velt::gui;
@@ -77,7 +77,12 @@ private slots:
     }
 
     void guard_reports_failures() {
-        guard_action([] { std::vector<int> none; (void)none.at(3); }, GuardedBy::Button)();
+        guard_action(
+            [] {
+                std::vector<int> none;
+                (void)none.at(3);
+            },
+            GuardedBy::Button)();
         guard_action([] { throw std::runtime_error("bad value"); }, GuardedBy::Menu)();
         guard_action([] {}, GuardedBy::Menu)();
         QCOMPARE(errors.size(), 2);
@@ -88,11 +93,16 @@ private slots:
     void save_image_appends_png_case_sensitively_data() {
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("written");
-        QTest::newRow("no extension") << "shot" << "shot.png";
-        QTest::newRow("already png") << "shot.png" << "shot.png";
-        QTest::newRow("upper case") << "shot.PNG" << "shot.PNG.png";
-        QTest::newRow("short") << "a" << "a.png";
-        QTest::newRow("other extension") << "shot.jpg" << "shot.jpg.png";
+        QTest::newRow("no extension") << "shot"
+                                      << "shot.png";
+        QTest::newRow("already png") << "shot.png"
+                                     << "shot.png";
+        QTest::newRow("upper case") << "shot.PNG"
+                                    << "shot.PNG.png";
+        QTest::newRow("short") << "a"
+                               << "a.png";
+        QTest::newRow("other extension") << "shot.jpg"
+                                         << "shot.jpg.png";
     }
 
     void save_image_appends_png_case_sensitively() {

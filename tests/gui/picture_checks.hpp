@@ -2,7 +2,6 @@
 // Comparing what a window shows with pictures a test computed itself.
 
 #include <QImage>
-
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 

@@ -15,7 +15,6 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QtTest>
-
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -129,7 +128,8 @@ private:
     QStringList notifications;
     QString next_choice;
 
-    velt::testing::TestVideo make_video(const QString& name, const velt::testing::VideoSpec& recipe) {
+    velt::testing::TestVideo make_video(const QString& name,
+                                        const velt::testing::VideoSpec& recipe) {
         const fs::path path = fs::path(work.path().toStdString()) / name.toStdString();
         fs::create_directories(path.parent_path());
         return velt::testing::write_test_video(path, recipe);

@@ -19,18 +19,18 @@
 #include <string>
 #include <vector>
 
+#include "arena_video.hpp"
 #include "fixtures/temp_dir.hpp"
 #include "fixtures/video_fixture.hpp"
 #include "gui/analysis/track_image_commands.hpp"
 #include "gui/app/dialogs.hpp"
-#include "main_window_session.hpp"
-#include "arena_video.hpp"
-#include "picture_checks.hpp"
 #include "gui/app/image_canvas.hpp"
 #include "gui/app/language.hpp"
 #include "gui/app/main_window.hpp"
 #include "gui/app/state.hpp"
 #include "gui/app/video_selection.hpp"
+#include "main_window_session.hpp"
+#include "picture_checks.hpp"
 
 using namespace velt::gui;
 namespace fs = std::filesystem;

@@ -1,6 +1,8 @@
 // Choosing videos as a person would: File > Select, the Recent sub-menu and
 // Pairwise > Select, then paging through the track with the slider and
 // editing lines in the track view.
+#include "gui/app/video_selection.hpp"
+
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
@@ -13,7 +15,6 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QtTest>
-
 #include <filesystem>
 #include <stdexcept>
 
@@ -24,7 +25,6 @@
 #include "gui/app/main_window.hpp"
 #include "gui/app/output.hpp"
 #include "gui/app/state.hpp"
-#include "gui/app/video_selection.hpp"
 
 using namespace velt::gui;
 namespace fs = std::filesystem;
@@ -33,13 +33,17 @@ namespace {
 
 QString lines(int count, int x0 = 0) {
     QStringList out;
-    for (int i = 1; i <= count; ++i) out << QString("%1: %2 %3 0.000").arg(i).arg(x0 + i).arg(i % 7);
+    for (int i = 1; i <= count; ++i)
+        out << QString("%1: %2 %3 0.000").arg(i).arg(x0 + i).arg(i % 7);
     return out.join('\n');
 }
 
 QString single_file(int count) {
-    return QString("Frames: %1\nDuration: 1.000\nVersion: v2\nFormat: {frame_n}: {x} {y} {delta, f3}\n[\n")
-               .arg(count) + lines(count) + "\n]";
+    return QString(
+               "Frames: %1\nDuration: 1.000\nVersion: v2\nFormat: {frame_n}: {x} {y} {delta, "
+               "f3}\n[\n")
+               .arg(count) +
+           lines(count) + "\n]";
 }
 
 void write_text(const QString& path, const QString& text) {
@@ -50,7 +54,9 @@ void write_text(const QString& path, const QString& text) {
 
 QPlainTextEdit* view() { return qobject_cast<QPlainTextEdit*>(state().entries["text"].data()); }
 QSlider* slider() { return state().sliders["main_slider"]; }
-QLineEdit* length_field() { return qobject_cast<QLineEdit*>(state().entries["entry_length"].data()); }
+QLineEdit* length_field() {
+    return qobject_cast<QLineEdit*>(state().entries["entry_length"].data());
+}
 QString header_label() { return state().labels["vars"]->text(); }
 QString title() { return state().windows["main"]->windowTitle(); }
 
@@ -102,11 +108,14 @@ private slots:
         build_main_window();
         errors.clear();
         infos.clear();
-        dialog_hooks().error = [this](QWidget*, const QString&, const QString& text) { errors << text; };
+        dialog_hooks().error = [this](QWidget*, const QString&, const QString& text) {
+            errors << text;
+        };
         dialog_hooks().info = [this](QWidget*, const QString& title, const QString& text) {
             infos << title + ": " + text;
         };
-        dialog_hooks().open_file = [this](QWidget*, const QString&, const QString& dir, const QString&) {
+        dialog_hooks().open_file = [this](QWidget*, const QString&, const QString& dir,
+                                          const QString&) {
             last_dialog_folder = dir;
             return next_choice;
         };
@@ -127,7 +136,8 @@ private slots:
         QVERIFY(state().canvas_images["display"]->isVisible() ||
                 !state().canvas_images["display"]->isHidden());
         QCOMPARE(state().canvas_images["display"]->image().size(), QSize(64, 48));
-        QCOMPARE(header_label(), QString("Frames: 150\nDuration: 1.000\nVersion: v2\nFormat: {frame_n}: {x} {y} {delta, f3}"));
+        QCOMPARE(header_label(), QString("Frames: 150\nDuration: 1.000\nVersion: v2\nFormat: "
+                                         "{frame_n}: {x} {y} {delta, f3}"));
         QCOMPARE(view()->toPlainText(), lines(150));
         QCOMPARE(slider()->maximum(), 149);
         QVERIFY(state().data_flag);
@@ -177,9 +187,12 @@ private slots:
     void data_file_chosen_opens_video_beside_it_data() {
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("video_name");
-        QTest::newRow("avi sorts before data") << "r1" << "clip.avi";
-        QTest::newRow("mp4 sorts after data") << "r2" << "clip.mp4";
-        QTest::newRow("folder named .data") << "r3/run.data" << "clip.avi";
+        QTest::newRow("avi sorts before data") << "r1"
+                                               << "clip.avi";
+        QTest::newRow("mp4 sorts after data") << "r2"
+                                              << "clip.mp4";
+        QTest::newRow("folder named .data") << "r3/run.data"
+                                            << "clip.avi";
     }
 
     void data_file_chosen_opens_video_beside_it() {
@@ -193,7 +206,9 @@ private slots:
         choose(in_work(folder + "/clip.data"));
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
         QCOMPARE(QString::fromStdString(state().video_path), video);
-        QCOMPARE(infos, QStringList({"File Selection Info: Next time select target video file, not its data."}));
+        QCOMPARE(infos,
+                 QStringList(
+                     {"File Selection Info: Next time select target video file, not its data."}));
         QCOMPARE(view()->toPlainText(), lines(5));
     }
 
@@ -253,7 +268,8 @@ private slots:
 
     void recent_menu_follows_selections() {
         QStringList videos;
-        for (int i = 0; i < 11; ++i) videos << make_video(QString("rec/v%1.mkv").arg(i, 2, 10, QChar('0')), 2);
+        for (int i = 0; i < 11; ++i)
+            videos << make_video(QString("rec/v%1.mkv").arg(i, 2, 10, QChar('0')), 2);
         for (const QString& v : videos) choose(v);
         // The first ever selection finds no list: no error.
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
@@ -273,7 +289,8 @@ private slots:
 
     void hand_edited_recent_list_loses_its_first_line() {
         QStringList videos;
-        for (int i = 0; i < 15; ++i) videos << make_video(QString("h/v%1.mkv").arg(i, 2, 10, QChar('0')), 2);
+        for (int i = 0; i < 15; ++i)
+            videos << make_video(QString("h/v%1.mkv").arg(i, 2, 10, QChar('0')), 2);
         write_text("recent.cache", videos.join('\n'));
         choose(videos[3]);
         QFile recent("recent.cache");
@@ -284,7 +301,8 @@ private slots:
     void recent_entry_fills_animal_select() {
         const QString video = make_video("p/pair.mkv");
         write_text(in_work("p/pair.data"),
-                   "Frames: 3\nDuration: 1.000\nVersion: v2-m\nFormat: {frame_n}: {x} {y} {delta, f3}\nAnimals: 3\n[\n" +
+                   "Frames: 3\nDuration: 1.000\nVersion: v2-m\nFormat: {frame_n}: {x} {y} {delta, "
+                   "f3}\nAnimals: 3\n[\n" +
                        lines(3) + "\n]\n[\n" + lines(3, 50) + "\n]\n[\n" + lines(3, 90) + "\n]");
         choose(video);
         QCOMPARE(state().animal_select->count(), 1);  // File > Select leaves the options
@@ -298,9 +316,10 @@ private slots:
         const QString first = make_video("q/first.mkv");
         choose(first);
         const QString pair = make_video("q/pair.mkv");
-        write_text(in_work("q/pair.data"),
-                   "Frames: 3\nVersion: v2-m\nFormat: {frame_n}: {x} {y} {delta, f3}\nAnimals: 2\n[\n" + lines(3) +
-                       "\n]\n[\n" + lines(3, 50) + "\n]");
+        write_text(
+            in_work("q/pair.data"),
+            "Frames: 3\nVersion: v2-m\nFormat: {frame_n}: {x} {y} {delta, f3}\nAnimals: 2\n[\n" +
+                lines(3) + "\n]\n[\n" + lines(3, 50) + "\n]");
         next_choice = pair;
         on_pairwise_select();
         QCOMPARE(title(), "VELT [" + first + "]");

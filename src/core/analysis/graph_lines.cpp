@@ -7,7 +7,6 @@
 #include <deque>
 #include <limits>
 #include <numeric>
-
 #include <opencv2/imgproc.hpp>
 
 namespace velt {
@@ -104,7 +103,8 @@ std::vector<PathSpan> find_paths(const Track& coords, cv::Point a, cv::Point b, 
 
 double path_length(const Track& coords, PathSpan path) {
     double length = 0.0;
-    for (size_t j = path.first + 1; j < path.end; ++j) length += step_length(coords[j - 1], coords[j]);
+    for (size_t j = path.first + 1; j < path.end; ++j)
+        length += step_length(coords[j - 1], coords[j]);
     return length;
 }
 
@@ -156,7 +156,8 @@ Result<GraphLinesResult> GraphLines(cv::Mat& matrix, const Track& coords, int x0
         const std::string label = std::to_string(n + 1);
         const cv::Point origin = point_of(coords[path.first]);
         cv::putText(matrix, label, origin, cv::FONT_HERSHEY_PLAIN, 1.5, cv::Scalar(0, 0, 0), 4);
-        cv::putText(matrix, label, origin, cv::FONT_HERSHEY_PLAIN, 1.5, cv::Scalar(255, 255, 255), 2);
+        cv::putText(matrix, label, origin, cv::FONT_HERSHEY_PLAIN, 1.5, cv::Scalar(255, 255, 255),
+                    2);
         draw_path_segments(matrix, coords, path, true);
         result.lengths.push_back(path_length(coords, path));
     }
@@ -180,8 +181,8 @@ std::string path_data_text(const std::vector<double>& lengths, std::string_view 
     const double factor = unit == "pix" ? 1.0 : coefficient;
 
     const double total = std::accumulate(lengths.begin(), lengths.end(), 0.0);
-    std::string text = format_line("Mean (%s): %.3f", unit,
-                                   total * factor / static_cast<double>(lengths.size()));
+    std::string text =
+        format_line("Mean (%s): %.3f", unit, total * factor / static_cast<double>(lengths.size()));
     for (size_t n = 0; n < lengths.size(); ++n) {
         char buffer[256];
         std::snprintf(buffer, sizeof buffer, "Path #%zu: %.3f%s", n + 1, lengths[n] * factor,
@@ -195,8 +196,8 @@ std::string path_data_text(const std::vector<double>& lengths, std::string_view 
     return text;
 }
 
-cv::Point press_to_pixel(float x, float y, float widget_width, float widget_height,
-                         int image_width, int image_height) {
+cv::Point press_to_pixel(float x, float y, float widget_width, float widget_height, int image_width,
+                         int image_height) {
     auto map = [](float position, float extent, int pixels) {
         const float v = position / extent * static_cast<float>(pixels);
         if (!std::isfinite(v)) return 0;

@@ -4,11 +4,10 @@
 // measured; and the marking of the two centres on the picture.
 
 #include <cstddef>
+#include <opencv2/core.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <opencv2/core.hpp>
 
 #include "core/common/result.hpp"
 #include "core/track/coordinate.hpp"
@@ -45,9 +44,9 @@ std::vector<cv::Point> mean_path_points(cv::Size size, const Track& coords,
                                         cv::Point b);
 
 struct GraphLinesResult {
-    cv::Mat matrix;                // the picture drawn on (shares the caller's pixels)
+    cv::Mat matrix;  // the picture drawn on (shares the caller's pixels)
     std::vector<PathSpan> paths;
-    std::vector<double> lengths;   // each path's length in pixels
+    std::vector<double> lengths;  // each path's length in pixels
 };
 
 // Finds the paths between A = (x0, y0) and B = (x1, y1) and draws on `matrix`
@@ -67,8 +66,8 @@ std::string path_data_text(const std::vector<double>& lengths, std::string_view 
 
 // The image pixel under a press at (x, y) of a widget of the given size that
 // stretches an image of the given size over its whole area.
-cv::Point press_to_pixel(float x, float y, float widget_width, float widget_height,
-                         int image_width, int image_height);
+cv::Point press_to_pixel(float x, float y, float widget_width, float widget_height, int image_width,
+                         int image_height);
 
 // A copy of `mat` with a red cross at `first` and a blue cross at `second`.
 cv::Mat mark_centres(const cv::Mat& mat, cv::Point first, cv::Point second);

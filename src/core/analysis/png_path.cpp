@@ -1,9 +1,8 @@
 #include "core/analysis/png_path.hpp"
 
+#include <opencv2/imgcodecs.hpp>
 #include <string_view>
 #include <vector>
-
-#include <opencv2/imgcodecs.hpp>
 
 #include "core/common/file_io.hpp"
 

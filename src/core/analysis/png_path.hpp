@@ -2,9 +2,8 @@
 // Naming and writing of saved PNG pictures.
 
 #include <filesystem>
-#include <string>
-
 #include <opencv2/core.hpp>
+#include <string>
 
 #include "core/common/result.hpp"
 

@@ -1,7 +1,6 @@
 #include "core/analysis/track_image.hpp"
 
 #include <cmath>
-
 #include <opencv2/imgproc.hpp>
 
 namespace velt {

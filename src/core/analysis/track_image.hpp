@@ -3,9 +3,8 @@
 // whose colour runs from blue at the start to red at the end.
 
 #include <cstddef>
-#include <vector>
-
 #include <opencv2/core.hpp>
+#include <vector>
 
 #include "core/common/result.hpp"
 #include "core/track/coordinate.hpp"

@@ -34,13 +34,15 @@ std::vector<std::string> updated_recent_list(std::string_view list_text, const s
         entries.push_back(video);
     }
     if (entries.size() > recent_limit) entries.erase(entries.begin());
-    std::erase_if(entries, [&](const std::string& entry) { return entry.empty() || !exists(entry); });
+    std::erase_if(entries,
+                  [&](const std::string& entry) { return entry.empty() || !exists(entry); });
     return entries;
 }
 
 std::vector<std::string> recent_entries(std::string_view list_text, const PathExists& exists) {
     auto entries = lines_of(list_text);
-    std::erase_if(entries, [&](const std::string& entry) { return entry.empty() || !exists(entry); });
+    std::erase_if(entries,
+                  [&](const std::string& entry) { return entry.empty() || !exists(entry); });
     return entries;
 }
 

@@ -36,7 +36,7 @@ size_t window_length(std::string_view typed);
 struct ViewWindow {
     size_t block_size = 0;  // coordinate lines in the block
     CoveredRange range;
-    std::string text;       // the shown lines joined by line feeds
+    std::string text;  // the shown lines joined by line feeds
 };
 ViewWindow view_window(std::string_view text, int block, long long position, size_t length);
 
@@ -44,9 +44,9 @@ ViewWindow view_window(std::string_view text, int block, long long position, siz
 // feeds; an empty text is no lines). Nullopt when the text has no such block.
 struct WriteBack {
     size_t old_block_size = 0;
-    CoveredRange range;     // the lines just written
-    bool changed = true;    // false: the view shows the covered lines as they are
-    std::string text;       // the new data text; empty when nothing changed
+    CoveredRange range;   // the lines just written
+    bool changed = true;  // false: the view shows the covered lines as they are
+    std::string text;     // the new data text; empty when nothing changed
 };
 std::optional<WriteBack> write_back(std::string_view text, const CoveredRange& range,
                                     std::string_view view_text);

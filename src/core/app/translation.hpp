@@ -9,8 +9,8 @@
 namespace velt {
 
 struct Translations {
-    int lang_index = 0;                          // the column of the chosen language
-    std::map<std::string, std::string> texts;    // English text to the shown text
+    int lang_index = 0;                        // the column of the chosen language
+    std::map<std::string, std::string> texts;  // English text to the shown text
 };
 
 // Builds the map for `language` (carriage returns on either side are ignored).

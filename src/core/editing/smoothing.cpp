@@ -27,8 +27,9 @@ std::string three_decimals(double value) {
 Result<Track> smoothen(const Track& track, int64_t radius, double time_limit, double duration) {
     if (track.empty()) return Track{};
     if (!(duration > 0.0) || !std::isfinite(duration)) {
-        return Error{"The time limit needs the video's duration, which the data file does not "
-                     "hold; the track was not smoothed."};
+        return Error{
+            "The time limit needs the video's duration, which the data file does not "
+            "hold; the track was not smoothed."};
     }
     if (track.size() == 1) return track;
 
@@ -103,8 +104,8 @@ double get_coord_length(const Track& list, std::optional<double> coefficient) {
     return length * coefficient.value_or(1.0);
 }
 
-SmoothingTest run_smoothing_test(const Track& track, double step,
-                                 std::optional<double> coefficient, std::string_view units) {
+SmoothingTest run_smoothing_test(const Track& track, double step, std::optional<double> coefficient,
+                                 std::string_view units) {
     SmoothingTest test;
     test.lengths.push_back(get_coord_length(track, coefficient));
     // Steps by repeated addition, as the user reads them: S, 2S, ... 5S.

@@ -43,7 +43,7 @@ struct SmoothingTest {
 
 // Runs the smoothing test on `track` with step `step`. Lengths are multiplied
 // by `coefficient` when one is given; `units` is the data file's Units value.
-SmoothingTest run_smoothing_test(const Track& track, double step,
-                                 std::optional<double> coefficient, std::string_view units);
+SmoothingTest run_smoothing_test(const Track& track, double step, std::optional<double> coefficient,
+                                 std::string_view units);
 
 }  // namespace velt

@@ -10,12 +10,12 @@ namespace velt {
 struct Coordinate {
     int64_t X = 0;
     int64_t Y = 0;
-    int64_t Frame_N = 0;      // counted from 1
-    std::string Frame_Time;   // as made by format_time, e.g. 00:01:05.040
-    bool Is_Valid = false;    // false when the tracker kept the previous position
+    int64_t Frame_N = 0;     // counted from 1
+    std::string Frame_Time;  // as made by format_time, e.g. 00:01:05.040
+    bool Is_Valid = false;   // false when the tracker kept the previous position
     int64_t Dx = 0;
     int64_t Dy = 0;
-    double Delta = 0.0;       // pixels from the previous frame's position
+    double Delta = 0.0;  // pixels from the previous frame's position
 
     bool operator==(const Coordinate&) const = default;
 };

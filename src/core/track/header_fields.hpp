@@ -8,11 +8,11 @@
 namespace velt {
 
 struct HeaderFields {
-    double duration = 0.0;      // seconds
+    double duration = 0.0;  // seconds
     int64_t frame_count = 0;
-    double coefficient = 0.0;   // units per pixel
-    std::string units;          // written with the coefficient only when non-empty
-    std::string coord_format;   // the run's coordinate line template
+    double coefficient = 0.0;  // units per pixel
+    std::string units;         // written with the coefficient only when non-empty
+    std::string coord_format;  // the run's coordinate line template
     int64_t animals = 0;
 };
 

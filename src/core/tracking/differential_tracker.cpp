@@ -2,7 +2,6 @@
 // frames earlier (the first frame while fewer have been read).
 
 #include <deque>
-
 #include <opencv2/videoio.hpp>
 
 #include "core/tracking/tracker_loop.hpp"

@@ -8,10 +8,9 @@
 #include <cstddef>
 #include <deque>
 #include <mutex>
+#include <opencv2/core.hpp>
 #include <thread>
 #include <vector>
-
-#include <opencv2/core.hpp>
 
 #include "core/tracking/frame_source.hpp"
 

@@ -1,7 +1,6 @@
 #include "core/tracking/masks.hpp"
 
 #include <opencv2/imgproc.hpp>
-
 #include <string>
 
 namespace velt {
@@ -38,14 +37,20 @@ Result<cv::Mat> prepare_mask(const cv::Mat& mask, cv::Size frame_size) {
         return Error{"The arena mask was drawn on a picture of " + size_text(mask.size()) +
                      " pixels, but the frames of this video are " + size_text(frame_size) +
                      " pixels. Draw the arena mask again for this video."};
-    if (mask.depth() != CV_8U)
-        return Error{"The arena mask is not an 8-bit picture"};
+    if (mask.depth() != CV_8U) return Error{"The arena mask is not an 8-bit picture"};
     cv::Mat grey;
     switch (mask.channels()) {
-        case 1: grey = mask; break;
-        case 3: cv::cvtColor(mask, grey, cv::COLOR_BGR2GRAY); break;
-        case 4: cv::cvtColor(mask, grey, cv::COLOR_BGRA2GRAY); break;
-        default: return Error{"The arena mask has an unusable number of channels"};
+        case 1:
+            grey = mask;
+            break;
+        case 3:
+            cv::cvtColor(mask, grey, cv::COLOR_BGR2GRAY);
+            break;
+        case 4:
+            cv::cvtColor(mask, grey, cv::COLOR_BGRA2GRAY);
+            break;
+        default:
+            return Error{"The arena mask has an unusable number of channels"};
     }
     return grey;
 }

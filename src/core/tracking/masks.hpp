@@ -1,9 +1,8 @@
 #pragma once
 // 0/1 masks from polygons, and the arena mask check the trackers make.
 
-#include <vector>
-
 #include <opencv2/core.hpp>
+#include <vector>
 
 #include "core/common/result.hpp"
 

@@ -1,7 +1,6 @@
 #include "core/tracking/pointer.hpp"
 
 #include <cmath>
-
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -13,10 +12,17 @@ cv::Mat to_bgra(const cv::Mat& image) {
     CV_Assert(image.depth() == CV_8U);
     cv::Mat bgra;
     switch (image.channels()) {
-        case 1: cv::cvtColor(image, bgra, cv::COLOR_GRAY2BGRA); break;
-        case 3: cv::cvtColor(image, bgra, cv::COLOR_BGR2BGRA); break;
-        case 4: bgra = image.clone(); break;
-        default: CV_Error(cv::Error::BadNumChannels, "a picture needs 1, 3 or 4 channels");
+        case 1:
+            cv::cvtColor(image, bgra, cv::COLOR_GRAY2BGRA);
+            break;
+        case 3:
+            cv::cvtColor(image, bgra, cv::COLOR_BGR2BGRA);
+            break;
+        case 4:
+            bgra = image.clone();
+            break;
+        default:
+            CV_Error(cv::Error::BadNumChannels, "a picture needs 1, 3 or 4 channels");
     }
     return bgra;
 }

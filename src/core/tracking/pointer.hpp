@@ -3,9 +3,8 @@
 // position in the pictures shown during tracking.
 
 #include <cstdint>
-#include <span>
-
 #include <opencv2/core.hpp>
+#include <span>
 
 #include "core/common/result.hpp"
 

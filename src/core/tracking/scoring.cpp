@@ -1,7 +1,6 @@
 #include "core/tracking/scoring.hpp"
 
 #include <cstdlib>
-
 #include <opencv2/imgproc.hpp>
 
 namespace velt {

@@ -10,9 +10,8 @@
 // read. `difference` receives the difference picture (CV_8UC1); pass the same
 // matrix for every frame of a run and its memory is reused.
 
-#include <vector>
-
 #include <opencv2/core.hpp>
+#include <vector>
 
 namespace velt {
 

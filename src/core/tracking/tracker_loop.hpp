@@ -2,9 +2,8 @@
 // The frame loop that the single-animal trackers share; they differ only in
 // the reference each frame is compared with and in what an empty frame means.
 
-#include <string>
-
 #include <opencv2/core.hpp>
+#include <string>
 
 #include "core/track/coordinate.hpp"
 #include "core/tracking/frame_source.hpp"

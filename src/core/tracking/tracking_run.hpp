@@ -16,9 +16,8 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <string>
-
 #include <opencv2/core.hpp>
+#include <string>
 
 #include "core/common/result.hpp"
 #include "core/track/header_fields.hpp"

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <iostream>
-
 #include <opencv2/imgproc.hpp>
 
 #include "core/vid/frames.hpp"
@@ -38,7 +37,8 @@ void combine_bytes(const std::uint8_t* __restrict s0, const std::uint8_t* __rest
                    const std::uint8_t* __restrict s2, const std::uint8_t* __restrict s3,
                    std::uint8_t* __restrict out, size_t length) {
     for (size_t k = 0; k < length; ++k) {
-        const auto m = static_cast<std::uint8_t>((std::uint16_t{s0[k]} + s1[k] + s2[k] + s3[k]) >> 2);
+        const auto m =
+            static_cast<std::uint8_t>((std::uint16_t{s0[k]} + s1[k] + s2[k] + s3[k]) >> 2);
         std::uint8_t best = s0[k];
         std::uint8_t best_distance = distance(s0[k], m);
         // Strictly smaller only: on a tie the earlier sample keeps its place.
@@ -56,9 +56,15 @@ void combine_bytes(const std::uint8_t* __restrict s0, const std::uint8_t* __rest
 Result<cv::Mat> to_grey(const cv::Mat& combined) {
     cv::Mat grey;
     switch (combined.channels()) {
-        case 1: grey = combined; break;
-        case 3: cv::cvtColor(combined, grey, cv::COLOR_BGR2GRAY); break;
-        case 4: cv::cvtColor(combined, grey, cv::COLOR_BGRA2GRAY); break;
+        case 1:
+            grey = combined;
+            break;
+        case 3:
+            cv::cvtColor(combined, grey, cv::COLOR_BGR2GRAY);
+            break;
+        case 4:
+            cv::cvtColor(combined, grey, cv::COLOR_BGRA2GRAY);
+            break;
         default:
             return Error{"Frames with " + std::to_string(combined.channels()) +
                          " channels cannot be turned into a grey background"};
@@ -70,7 +76,8 @@ Result<cv::Mat> estimate_from_path(const std::string& path, bool use_frame_count
                                    const SampleFrames& given) {
     cv::VideoCapture capture;
     if (auto opened = open_video(capture, path); !opened) return Error{opened.error()};
-    SampleFrames frames = use_frame_count ? background_sample_frames(frame_count_of(capture)) : given;
+    SampleFrames frames =
+        use_frame_count ? background_sample_frames(frame_count_of(capture)) : given;
     return estimate_background(capture, path, frames);
 }
 

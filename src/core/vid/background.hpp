@@ -4,10 +4,9 @@
 // so an animal that sits in one sample is replaced by the arena of the others.
 
 #include <array>
-#include <string>
-
 #include <opencv2/core.hpp>
 #include <opencv2/videoio.hpp>
+#include <string>
 
 #include "core/common/result.hpp"
 #include "core/vid/background_cache.hpp"

@@ -5,9 +5,8 @@
 
 #include <cstdint>
 #include <mutex>
-#include <optional>
-
 #include <opencv2/core.hpp>
+#include <optional>
 
 namespace velt {
 

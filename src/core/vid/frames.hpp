@@ -2,11 +2,10 @@
 // Single frames of a video file. Each call opens its own capture and releases
 // it before returning, so calls from different threads share nothing.
 
-#include <optional>
-#include <string>
-
 #include <opencv2/core.hpp>
 #include <opencv2/videoio.hpp>
+#include <optional>
+#include <string>
 
 #include "core/common/result.hpp"
 

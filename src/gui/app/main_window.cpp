@@ -88,9 +88,12 @@ QWidget* make_control_column(QWidget* parent) {
     auto* column = new QWidget(parent);
     column->setObjectName("button_container");
     auto* layout = new QVBoxLayout(column);
-    layout->addWidget(make_button("Save", "save", [] {}, column));
-    layout->addWidget(make_button("Load", "load", [] { show_coords_gradually_mul(); }, column));
-    layout->addWidget(make_button("Save Image", "save_image", [] { on_save_image(); }, column));
+    layout->addWidget(make_button(
+        "Save", "save", [] {}, column));
+    layout->addWidget(make_button(
+        "Load", "load", [] { show_coords_gradually_mul(); }, column));
+    layout->addWidget(make_button(
+        "Save Image", "save_image", [] { on_save_image(); }, column));
     layout->addWidget(make_selector(column));
     layout->addWidget(make_slider_row(column));
     auto* header = new QLabel(column);

@@ -3,19 +3,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
-
 #include <functional>
 
+#include "gui/analysis/draw_paths_window.hpp"
+#include "gui/analysis/track_image_commands.hpp"
 #include "gui/app/info_windows.hpp"
 #include "gui/app/language.hpp"
 #include "gui/app/output.hpp"
 #include "gui/app/recent_menu.hpp"
 #include "gui/app/state.hpp"
 #include "gui/app/video_selection.hpp"
-#include "gui/track/export_csv.hpp"
-#include "gui/analysis/draw_paths_window.hpp"
-#include "gui/analysis/track_image_commands.hpp"
 #include "gui/editing/smoothing_windows.hpp"
+#include "gui/track/export_csv.hpp"
 #include "gui/tracking/process_forms.hpp"
 
 namespace velt::gui {

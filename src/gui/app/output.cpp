@@ -2,7 +2,6 @@
 
 #include <QVBoxLayout>
 #include <QWidget>
-
 #include <exception>
 #include <iostream>
 

@@ -3,7 +3,6 @@
 
 #include <QPlainTextEdit>
 #include <QString>
-
 #include <functional>
 #include <string>
 

@@ -1,11 +1,10 @@
 #include "gui/app/save_image.hpp"
 
 #include <QBuffer>
-
 #include <filesystem>
 
-#include "core/common/file_io.hpp"
 #include "core/analysis/png_path.hpp"
+#include "core/common/file_io.hpp"
 #include "gui/app/dialogs.hpp"
 #include "gui/app/image_canvas.hpp"
 #include "gui/app/output.hpp"
@@ -19,15 +18,16 @@ QString write_png(const QImage& image, const QString& path) {
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, "PNG")) return "png: the image cannot be encoded";
     const std::string target = png_path(path.toStdString());
-    Status written = write_file_atomic(target, std::string_view(encoded.constData(), encoded.size()),
-                                       std::filesystem::perms(0666));
+    Status written =
+        write_file_atomic(target, std::string_view(encoded.constData(), encoded.size()),
+                          std::filesystem::perms(0666));
     return QString::fromStdString(written.error());
 }
 
 void on_save_image() {
     auto& st = state();
-    const QImage image = st.canvas_images.value("display") ? st.canvas_images["display"]->image()
-                                                           : QImage();
+    const QImage image =
+        st.canvas_images.value("display") ? st.canvas_images["display"]->image() : QImage();
     const QString path = ask_save_file(st.windows.value("main"), "Save Image");
     if (path.isEmpty()) return;
     handle_error(write_png(image, path));

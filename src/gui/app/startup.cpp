@@ -1,12 +1,11 @@
 #include "gui/app/startup.hpp"
 
-#include <QApplication>
-#include <QMessageBox>
-
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QMessageBox>
 #include <iostream>
 #include <string>
 
@@ -51,9 +50,9 @@ int run_program(int argc, char** argv) {
 
     auto pointer = load_pointer_image();
     if (!pointer.ok()) {
-        QMessageBox::critical(nullptr, "VELT",
-                              "The position marker cannot be decoded: " +
-                                  QString::fromStdString(pointer.error()));
+        QMessageBox::critical(
+            nullptr, "VELT",
+            "The position marker cannot be decoded: " + QString::fromStdString(pointer.error()));
         return 1;
     }
     state().pointer_image = *pointer;

@@ -14,13 +14,11 @@
 #include <QSlider>
 #include <QString>
 #include <QWidget>
-
 #include <atomic>
 #include <memory>
+#include <opencv2/core.hpp>
 #include <optional>
 #include <string>
-
-#include <opencv2/core.hpp>
 
 #include "core/app/track_view.hpp"
 #include "core/track/header_fields.hpp"

@@ -8,7 +8,6 @@
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QSlider>
-
 #include <filesystem>
 #include <iostream>
 
@@ -17,13 +16,13 @@
 #include "core/common/file_io.hpp"
 #include "core/track/coordinate_reader.hpp"
 #include "core/track/data_file.hpp"
+#include "gui/analysis/track_image_commands.hpp"
 #include "gui/app/dialogs.hpp"
 #include "gui/app/image_canvas.hpp"
 #include "gui/app/menu.hpp"
 #include "gui/app/output.hpp"
 #include "gui/app/recent_menu.hpp"
 #include "gui/app/state.hpp"
-#include "gui/analysis/track_image_commands.hpp"
 #include "gui/vid/background.hpp"
 
 namespace velt::gui {

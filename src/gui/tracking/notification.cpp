@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QPointer>
 #include <QSystemTrayIcon>
-
 #include <iostream>
 
 #include "gui/app/window_icon.hpp"

@@ -3,7 +3,6 @@
 // through a hook so that tests can observe them.
 
 #include <QString>
-
 #include <functional>
 
 namespace velt::gui {

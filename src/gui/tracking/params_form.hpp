@@ -4,7 +4,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QWidget>
-
 #include <functional>
 
 #include "gui/tracking/form_values.hpp"

@@ -6,7 +6,6 @@
 // waits for the display.
 
 #include <QImage>
-
 #include <cstdint>
 #include <mutex>
 #include <optional>

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
-
 #include <filesystem>
 #include <iostream>
 #include <memory>

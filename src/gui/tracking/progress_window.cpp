@@ -1,7 +1,6 @@
 #include "gui/tracking/progress_window.hpp"
 
 #include <QHBoxLayout>
-
 #include <algorithm>
 #include <cmath>
 

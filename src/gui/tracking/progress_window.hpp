@@ -4,7 +4,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QWidget>
-
 #include <functional>
 
 namespace velt::gui {

@@ -1,7 +1,6 @@
 #include "gui/tracking/tracking_job.hpp"
 
 #include <QMetaObject>
-
 #include <iostream>
 
 #include "gui/vid/image_convert.hpp"

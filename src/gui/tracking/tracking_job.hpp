@@ -7,7 +7,6 @@
 
 #include <QImage>
 #include <QObject>
-
 #include <atomic>
 #include <cstdint>
 #include <functional>

@@ -2,11 +2,9 @@
 // The process-wide background cache and the background and first-frame
 // operations as the windows use them.
 
-#include <string>
-
 #include <QImage>
-
 #include <opencv2/core.hpp>
+#include <string>
 
 #include "core/common/result.hpp"
 #include "core/vid/background.hpp"

@@ -1,7 +1,6 @@
 #include "gui/vid/image_convert.hpp"
 
 #include <opencv2/imgproc.hpp>
-
 #include <string>
 
 namespace velt::gui {
@@ -45,8 +44,8 @@ Result<QImage> mat_to_image(const cv::Mat& matrix) {
         case 4: {
             QImage image(matrix.cols, matrix.rows, QImage::Format_RGBA8888);
             cv::Mat target = wrap(image, CV_8UC4);
-            cv::cvtColor(matrix, target, matrix.channels() == 3 ? cv::COLOR_BGR2RGBA
-                                                                : cv::COLOR_BGRA2RGBA);
+            cv::cvtColor(matrix, target,
+                         matrix.channels() == 3 ? cv::COLOR_BGR2RGBA : cv::COLOR_BGRA2RGBA);
             return image;
         }
         default:

@@ -9,7 +9,6 @@
 // a CV_8UC1 matrix. Every result owns its pixels.
 
 #include <QImage>
-
 #include <opencv2/core.hpp>
 
 #include "core/common/result.hpp"

@@ -1,7 +1,6 @@
 #include "gui/vid/pointer.hpp"
 
 #include <QByteArray>
-
 #include <cstdint>
 #include <span>
 
