@@ -198,14 +198,12 @@ TEST(GraphLines, MeanPointsFollowTheAxisOnWhichTheCentresLieFurtherApart) {
 }
 
 TEST(GraphLines, PathDataListsMeanEachPathAndMedian) {
-    EXPECT_EQ(velt::path_data_text({10.0, 30.0}, "", 0.0),
+    EXPECT_EQ(velt::path_data_text({10.0, 30.0}, velt::Calibration{}),
               "Mean (pix): 20.000\nPath #1: 10.000pix\nPath #2: 30.000pix\nMedian (pix): 30.000");
-    EXPECT_EQ(velt::path_data_text({10.0, 30.0}, "pix", 0.25),
-              "Mean (pix): 20.000\nPath #1: 10.000pix\nPath #2: 30.000pix\nMedian (pix): 30.000");
-    EXPECT_EQ(velt::path_data_text({30.0, 10.0, 20.0}, "cm", 0.5),
+    EXPECT_EQ(velt::path_data_text({30.0, 10.0, 20.0}, {0.5, "cm"}),
               "Mean (cm): 10.000\nPath #1: 15.000cm\nPath #2: 5.000cm\nPath #3: 10.000cm\n"
               "Median (cm): 10.000");
-    EXPECT_EQ(velt::path_data_text({}, "cm", 0.5), "");
+    EXPECT_EQ(velt::path_data_text({}, {0.5, "cm"}), "");
     EXPECT_STREQ(velt::path_data_title, "Path data");
 }
 

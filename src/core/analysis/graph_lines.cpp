@@ -174,11 +174,9 @@ Result<GraphLinesResult> GraphLines(cv::Mat& matrix, const Track& coords, int x0
     return result;
 }
 
-std::string path_data_text(const std::vector<double>& lengths, std::string_view units,
-                           double coefficient) {
+std::string path_data_text(const std::vector<double>& lengths, const Calibration& calibration) {
     if (lengths.empty()) return {};
-    const std::string unit = units.empty() ? std::string("pix") : std::string(units);
-    const double factor = unit == "pix" ? 1.0 : coefficient;
+    const auto& [factor, unit] = calibration;
 
     const double total = std::accumulate(lengths.begin(), lengths.end(), 0.0);
     std::string text =

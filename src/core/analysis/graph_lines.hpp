@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/common/result.hpp"
+#include "core/track/calibration.hpp"
 #include "core/track/coordinate.hpp"
 
 namespace velt {
@@ -58,11 +59,8 @@ Result<GraphLinesResult> GraphLines(cv::Mat& matrix, const Track& coords, int x0
 inline constexpr const char* path_data_title = "Path data";
 
 // The "Path data" text: mean, every path and median of `lengths` (pixels),
-// converted with the data file's Units value and its Coefficient as a number
-// (0 when it does not parse). Without units the unit is "pix" and the factor
-// 1. Empty when there are no lengths.
-std::string path_data_text(const std::vector<double>& lengths, std::string_view units,
-                           double coefficient);
+// converted with the data file's calibration. Empty when there are no lengths.
+std::string path_data_text(const std::vector<double>& lengths, const Calibration& calibration);
 
 // The image pixel under a press at (x, y) of a widget of the given size that
 // stretches an image of the given size over its whole area.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/track/calibration.hpp"
 #include "core/track/data_file.hpp"
 #include "core/track/number_text.hpp"
 
@@ -21,13 +22,7 @@ std::string csv_row(double t, double x, double y) {
 
 std::string make_csv_table(std::string_view data_text, const Track& track) {
     const double duration = real_or_zero(get_variable(data_text, "Duration"));
-    const std::string coefficient_text = get_variable(data_text, "Coefficient");
-    double factor = 1.0;
-    std::string unit = "pix";
-    if (!coefficient_text.empty()) {
-        factor = real_or_zero(coefficient_text);
-        unit = get_variable(data_text, "Units");
-    }
+    const auto [factor, unit] = calibration(data_text);
 
     std::string table = "time(s);x(" + unit + ");y(" + unit + ")";
     const double count = static_cast<double>(track.size());

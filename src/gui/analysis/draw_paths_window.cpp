@@ -7,10 +7,11 @@
 
 #include "core/analysis/graph_lines.hpp"
 #include "core/track/number_text.hpp"
-#include "gui/analysis/display.hpp"
-#include "gui/analysis/header_numbers.hpp"
+#include "gui/app/current_video.hpp"
 #include "gui/app/dialogs.hpp"
+#include "gui/app/main_widgets.hpp"
 #include "gui/app/output.hpp"
+#include "gui/app/state.hpp"
 #include "gui/app/window_icon.hpp"
 #include "gui/track/data_access.hpp"
 #include "gui/vid/background.hpp"
@@ -41,10 +42,9 @@ void show_paths(QWidget* window, ClickableImage* picture, const QLineEdit* radiu
     handle_error(show_in_display(result->matrix).error());
     if (result->lengths.empty()) return;
 
-    const std::string units = QString::fromStdString(get_variable("Units")).trimmed().toStdString();
-    const double calibration = header_real("Coefficient").value_or(0.0);
-    general_out(QString::fromStdString(path_data_text(result->lengths, units, calibration)),
-                path_data_title);
+    general_out(
+        QString::fromStdString(path_data_text(result->lengths, calibration(state().data_text))),
+        path_data_title);
 }
 
 }  // namespace

@@ -2,9 +2,10 @@
 
 #include <cmath>
 
+#include "core/track/calibration.hpp"
 #include "gui/analysis/header_numbers.hpp"
 #include "gui/analysis/track_image_commands.hpp"
-#include "gui/app/video_selection.hpp"
+#include "gui/app/state.hpp"
 #include "gui/track/data_access.hpp"
 
 namespace velt::gui {
@@ -16,10 +17,9 @@ QString units_value() { return QString::fromStdString(get_variable("Units")).tri
 // Writes a smoothed track and shows it; an empty one changes nothing.
 void write_smoothed(const Track& track) {
     if (track.empty()) return;
-    // A failed write is reported on the main window; the data text holds the
-    // smoothed track either way, so the refresh shows it.
+    // A failed write is reported on the main window; the data text, and with
+    // it the track view, holds the smoothed track either way.
     write_track(track);
-    show_coords_gradually_mul();
     on_draw(true);
 }
 
@@ -33,11 +33,10 @@ Result<Track> smoothen(int64_t radius, bool write, double time_limit) {
 }
 
 double step_in_pixels(const QString& unit, double step) {
-    if (unit.isEmpty() || unit == "pix" || unit != units_value()) return step;
-    const double coefficient = header_real("Coefficient").value_or(0.0);
-    // The Coefficient gives units per pixel; without a usable one the step
-    // cannot be converted and stays in pixels.
-    return coefficient > 0.0 && std::isfinite(coefficient) ? step / coefficient : step;
+    const auto [factor, calibrated] = calibration(state().data_text);
+    if (unit.isEmpty() || unit == "pix" || unit.toStdString() != calibrated) return step;
+    // Without a usable factor the step cannot be converted and stays in pixels.
+    return factor > 0.0 && std::isfinite(factor) ? step / factor : step;
 }
 
 Track smoothen2(const QString& unit, bool write, double step) {
@@ -47,7 +46,7 @@ Track smoothen2(const QString& unit, bool write, double step) {
 }
 
 SmoothingTest smoothing_test(double step) {
-    return run_smoothing_test(get_coordinates(false), step, header_real("Coefficient"),
+    return run_smoothing_test(get_coordinates(false), step, calibration(state().data_text).factor,
                               units_value().toStdString());
 }
 
