@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/velt_track.hpp"
+#include "core/common/diagnostics.hpp"
 
 namespace {
 
@@ -33,13 +34,11 @@ int main(int argc, char** argv) {
     cv::setNumThreads(1);
     std::signal(SIGINT, on_signal);
     std::signal(SIGTERM, on_signal);
-    // The trackers write the GUI program's diagnostic lines to std::cout. The
-    // command reports every failure on standard error itself and keeps
-    // standard output for --help, so the diagnostics are dropped; they would
-    // only break up the progress bars.
-    std::ostream out(std::cout.rdbuf());
-    std::cout.rdbuf(nullptr);
+    // The command reports every failure on standard error itself and keeps
+    // standard output for --help, so the core's diagnostic lines are dropped;
+    // they would only break up the progress bars.
+    velt::set_diagnostic_sink({});
     const std::vector<std::string> args(argv + 1, argv + argc);
-    return velt::cli::run_velt_track(args, out, std::cerr, interrupted,
+    return velt::cli::run_velt_track(args, std::cout, std::cerr, interrupted,
                                      ::isatty(STDERR_FILENO) == 1);
 }

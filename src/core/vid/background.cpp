@@ -3,9 +3,9 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <iostream>
 #include <opencv2/imgproc.hpp>
 
+#include "core/common/diagnostics.hpp"
 #include "core/vid/frames.hpp"
 
 namespace velt {
@@ -85,7 +85,7 @@ Result<cv::Mat> cached_or_estimated(BackgroundCache& cache, const std::string& p
                                     bool announce) {
     auto lookup = cache.lookup();
     if (lookup.image) return std::move(*lookup.image);
-    if (announce) std::cout << "Fname: " << path << '\n' << std::flush;
+    if (announce) diagnostic_line("Fname: " + path);
     auto background = estimate_from_path(path, true, {});
     if (!background) return background;
     cache.store_if_current(*background, lookup.generation);
@@ -148,7 +148,7 @@ Result<cv::Mat> get_bg_mul(BackgroundCache& cache, const std::string& path) {
 }
 
 Result<cv::Mat> get_bg_custom(const std::string& path, const SampleFrames& frames) {
-    std::cout << "Fname: " << path << '\n' << std::flush;
+    diagnostic_line("Fname: " + path);
     return estimate_from_path(path, false, frames);
 }
 

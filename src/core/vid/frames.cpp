@@ -1,14 +1,12 @@
 #include "core/vid/frames.hpp"
 
-#include <iostream>
+#include "core/common/diagnostics.hpp"
 
 namespace velt {
 
 namespace {
 
-void report_device_closed(const std::string& path) {
-    std::cout << "Device closed: " << path << '\n' << std::flush;
-}
+void report_device_closed(const std::string& path) { diagnostic_line("Device closed: " + path); }
 
 }  // namespace
 
@@ -27,7 +25,7 @@ Status open_video(cv::VideoCapture& capture, const std::string& path) {
     }
     if (!opened) {
         std::string message = opening_error(path);
-        std::cout << message << '\n' << std::flush;
+        diagnostic_line(message);
         return Error{message};
     }
     return {};

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <string>
 
+#include "core/common/diagnostics.hpp"
 #include "gui/app/language.hpp"
 #include "gui/app/main_window.hpp"
 #include "gui/app/resources.hpp"
@@ -40,6 +41,7 @@ int restart_self(const std::string& executable) {
 }  // namespace
 
 int run_program(int argc, char** argv) {
+    set_diagnostic_sink(standard_output_sink());
     init_resources();
     populate_lang_data();
 

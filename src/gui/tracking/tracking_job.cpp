@@ -1,8 +1,8 @@
 #include "gui/tracking/tracking_job.hpp"
 
 #include <QMetaObject>
-#include <iostream>
 
+#include "core/common/diagnostics.hpp"
 #include "gui/vid/image_convert.hpp"
 
 namespace velt::gui {
@@ -47,7 +47,7 @@ void TrackingJob::run() {
                 this, [this] { deliver_picture(); }, Qt::QueuedConnection);
         }
     };
-    callbacks.diagnostic = [](const std::string& line) { std::cout << line << std::endl; };
+    callbacks.diagnostic = [](const std::string& line) { diagnostic_line(line); };
 
     RunResult result = method_ == Method::absolute ? process2(input_, background_, callbacks)
                                                    : process_diff(input_, callbacks);
