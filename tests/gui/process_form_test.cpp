@@ -293,7 +293,6 @@ private slots:
         QVERIFY(cancel);
         cancel->click();
         QVERIFY(!loading_shown());
-        QVERIFY(state().stop_flag);
         wait_for_the_run();
 
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));

@@ -9,8 +9,9 @@
 #include "core/common/file_io.hpp"
 #include "core/track/coordinate_reader.hpp"
 #include "core/track/data_file.hpp"
-#include "gui/analysis/display.hpp"
+#include "gui/app/current_video.hpp"
 #include "gui/app/dialogs.hpp"
+#include "gui/app/main_widgets.hpp"
 #include "gui/app/output.hpp"
 #include "gui/app/state.hpp"
 #include "gui/track/data_access.hpp"
@@ -94,7 +95,7 @@ void on_draw_mul() {
 
 void on_save_track_image() {
     if (!require_video("Save Image")) return;
-    const QString path = ask_save_file(state().windows.value("main"), "Save Image");
+    const QString path = ask_save_file(main_window(), "Save Image");
     if (path.isEmpty()) return;
     on_draw_big(path);
 }

@@ -7,6 +7,7 @@
 
 #include "gui/app/dialogs.hpp"
 #include "gui/app/language.hpp"
+#include "gui/app/main_widgets.hpp"
 #include "gui/app/state.hpp"
 #include "gui/app/video_selection.hpp"
 #include "gui/app/window_icon.hpp"
@@ -38,7 +39,7 @@ QPlainTextEdit* general_out(const QString& text, const QString& title) {
 
 void handle_error(const QString& error) {
     if (error.isEmpty()) return;
-    show_error(state().windows.value("main"), error);
+    show_error(main_window(), error);
 }
 
 std::function<void()> guard_action(std::function<void()> action, GuardedBy by) {

@@ -3,11 +3,13 @@
 #include <QImage>
 #include <QString>
 
+#include "core/common/result.hpp"
+
 namespace velt::gui {
 
-// Writes an image as PNG to `path` with ".png" appended where it is missing,
-// permission bits 0666. Returns the error text, empty on success.
-QString write_png(const QImage& image, const QString& path);
+// Encodes `image` as PNG and writes it to `path` with ".png" appended where it
+// is missing, permission bits 0666.
+Status save_png_image(const QString& path, const QImage& image);
 
 // The main window's Save Image button: the frame display's picture to a PNG file.
 void on_save_image();

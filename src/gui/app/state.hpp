@@ -14,7 +14,6 @@
 #include <QSlider>
 #include <QString>
 #include <QWidget>
-#include <atomic>
 #include <memory>
 #include <opencv2/core.hpp>
 #include <optional>
@@ -45,6 +44,7 @@ struct AppState {
     QPointer<QMenuBar> main_menu;
     QPointer<QComboBox> animal_select;
 
+    // The current video: set only through gui/app/current_video.hpp.
     std::string video_path;
     std::string data_text;
     int animal_id = 1;
@@ -52,7 +52,6 @@ struct AppState {
     HeaderFields header_fields;
     std::optional<cv::Mat> mask_image;
     cv::Mat pointer_image;  // the 56 x 40 BGRA position marker
-    std::atomic<bool> stop_flag{false};
 
     // The lines of the data text that the track view stands for; none right
     // after a video is opened, until the next refresh fills the view.

@@ -17,8 +17,9 @@
 #include "core/track/coordinate_reader.hpp"
 #include "core/track/data_file.hpp"
 #include "gui/analysis/track_image_commands.hpp"
+#include "gui/app/current_video.hpp"
 #include "gui/app/dialogs.hpp"
-#include "gui/app/image_canvas.hpp"
+#include "gui/app/main_widgets.hpp"
 #include "gui/app/menu.hpp"
 #include "gui/app/output.hpp"
 #include "gui/app/recent_menu.hpp"
@@ -29,17 +30,7 @@ namespace velt::gui {
 
 namespace {
 
-QPlainTextEdit* track_view() {
-    return qobject_cast<QPlainTextEdit*>(state().entries.value("text").data());
-}
-
 QSlider* slider() { return state().sliders.value("main_slider"); }
-
-std::string data_file_text(const std::string& video) {
-    if (video.empty()) return {};
-    auto text = read_file(fname_to_data(video));
-    return text.ok() ? std::move(text.value()) : std::string();
-}
 
 // Sets the slider's maximum without moving it through its change handler.
 void set_slider_maximum(long long maximum) {
@@ -54,7 +45,7 @@ Result<std::string> resolve_choice(const std::string& chosen) {
     if (!is_data_path(chosen)) return chosen;
     auto video = video_for_data(chosen);
     if (!video.ok()) return video;
-    show_info(state().windows.value("main"), "File Selection Info",
+    show_info(main_window(), "File Selection Info",
               "Next time select target video file, not its data.");
     return video;
 }
@@ -66,13 +57,6 @@ Result<QImage> first_frame_of(const std::string& path) {
     if (!frame.ok()) return frame;
     if (frame->isNull()) return Error{"No frame of " + path + " can be read."};
     return frame;
-}
-
-void show_frame(const QImage& frame) {
-    if (ImageCanvas* display = state().canvas_images.value("display")) {
-        display->set_image(frame);
-        display->show();
-    }
 }
 
 // The Animal ID options "1" to the file's "Animals" value (1 without one;
@@ -123,7 +107,7 @@ QString dialog_start_folder() {
 }
 
 QString ask_video(const QString& caption) {
-    return ask_open_file(state().windows.value("main"), caption, dialog_start_folder());
+    return ask_open_file(main_window(), caption, dialog_start_folder());
 }
 
 // The steps every selection shares: redirect, check, make current.
@@ -138,9 +122,7 @@ bool make_current(const QString& chosen, QImage& first_frame) {
         handle_error(frame.error());
         return false;
     }
-    auto& st = state();
-    st.mask_image.reset();
-    st.video_path = *video;
+    set_video(std::move(*video));
     first_frame = std::move(frame.value());
     return true;
 }
@@ -151,27 +133,19 @@ void reopen_with_frame(const QImage& first_frame, bool with_recent, bool refresh
         update_recent();
         rebuild_recent_menu();
     }
-    bg_cache().invalidate();
-    show_frame(first_frame);
-    if (QWidget* main = st.windows.value("main")) {
+    invalidate_background();
+    show_in_display(first_frame);
+    if (QWidget* main = main_window()) {
         main->setWindowTitle(QString("VELT [%1]").arg(QString::fromStdString(st.video_path)));
     }
-    st.data_text = data_file_text(st.video_path);
-    if (QPlainTextEdit* view = track_view()) {
-        const QSignalBlocker quiet(view);
-        view->clear();
-    }
-    st.covered_range.reset();
-    if (QLabel* header = st.labels.value("vars")) header->clear();
+    set_data_text_unshown(read_data_text());
+    hide_data_text();
 
     auto background = get_bg();
     if (!background.ok()) handle_error(background.error());
 
-    if (QLabel* header = st.labels.value("vars")) {
-        header->setText(QString::fromStdString(header_text(st.data_text)));
-    }
     if (refresh_animals) set_animal_options(animal_options(st.data_text), false);
-    show_coords_gradually_mul();
+    show_data_text();
 }
 
 }  // namespace
@@ -199,10 +173,10 @@ void on_pairwise_select() {
     QImage first_frame;
     if (!make_current(chosen, first_frame)) return;
     auto& st = state();
-    st.data_text = data_file_text(st.video_path);
+    set_data_text_unshown(read_data_text());
     set_animal_options(animal_options(st.data_text), true);
-    bg_cache().invalidate();
-    show_frame(first_frame);
+    invalidate_background();
+    show_in_display(first_frame);
     auto background = get_bg_mul(st.video_path);
     if (!background.ok()) handle_error(background.error());
 }
@@ -225,7 +199,7 @@ void recover_current_video() {
             handle_error(video.error());
             return;
         }
-        st.video_path = *video;
+        rename_video(std::move(*video));
     }
     reopen_video(true);
 }
@@ -262,13 +236,13 @@ void update_gui_file() {
     if (!written) return;
     set_slider_maximum(static_cast<long long>(written->old_block_size) - 1);
     st.covered_range = written->range;
-    if (written->changed) st.data_text = std::move(written->text);
+    if (written->changed) set_data_text_unshown(std::move(written->text));
 }
 
 void on_animal_changed(const QString& option) {
     auto& st = state();
     st.animal_id = option.toInt();
-    st.data_text = data_file_text(st.video_path);
+    set_data_text_unshown(read_data_text());
     if (st.video_path.empty()) return;
     const Track track = get_coordinates(st.data_text, st.animal_id);
     set_slider_maximum(static_cast<long long>(track.size()) - 1);

@@ -9,11 +9,12 @@
 #include <string>
 
 #include "core/track/number_text.hpp"
-#include "gui/analysis/display.hpp"
 #include "gui/analysis/track_image_commands.hpp"
+#include "gui/app/current_video.hpp"
 #include "gui/app/dialogs.hpp"
 #include "gui/app/image_canvas.hpp"
 #include "gui/app/language.hpp"
+#include "gui/app/main_widgets.hpp"
 #include "gui/app/output.hpp"
 #include "gui/app/state.hpp"
 #include "gui/app/window_icon.hpp"

@@ -5,14 +5,14 @@
 #include "core/common/file_io.hpp"
 #include "core/track/coordinate_reader.hpp"
 #include "core/track/data_file.hpp"
+#include "gui/app/current_video.hpp"
 #include "gui/app/dialogs.hpp"
+#include "gui/app/main_widgets.hpp"
 #include "gui/app/state.hpp"
 
 namespace velt::gui {
 
 namespace {
-
-QWidget* main_window() { return state().windows.value("main"); }
 
 void report(const std::string& error, QWidget* parent = nullptr) {
     show_error(parent ? parent : main_window(), QString::fromStdString(error));
@@ -34,7 +34,7 @@ std::string get_variable_file(std::string_view key, const std::string& path) {
 }
 
 std::string track_view_text() {
-    const auto* view = qobject_cast<const QPlainTextEdit*>(state().entries.value("text").data());
+    const QPlainTextEdit* view = track_view();
     return view ? view->toPlainText().toStdString() : std::string();
 }
 
@@ -72,7 +72,7 @@ Track get_coordinates_file(const std::string& path) {
 }
 
 bool take_written_text(WrittenText written, QWidget* error_parent) {
-    state().data_text = std::move(written.text);
+    set_data_text(std::move(written.text));
     if (written.status.ok()) return true;
     report(written.status.error(), error_parent);
     return false;

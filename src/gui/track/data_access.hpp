@@ -38,7 +38,8 @@ Track get_coordinates_mul(bool from_track_view, int64_t n);
 // window and an empty track when it cannot be read.
 Track get_coordinates_file(const std::string& path);
 
-// Makes `written.text` the current data text, also when writing it failed;
+// Makes `written.text` the current data text and shows it, also when writing
+// it failed;
 // a failed write shows its error on `error_parent` (the main window when
 // null). Returns whether the file was written.
 bool take_written_text(WrittenText written, QWidget* error_parent = nullptr);

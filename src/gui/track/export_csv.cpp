@@ -6,13 +6,14 @@
 #include "core/common/file_io.hpp"
 #include "core/track/csv_table.hpp"
 #include "gui/app/dialogs.hpp"
+#include "gui/app/main_widgets.hpp"
 #include "gui/app/state.hpp"
 #include "gui/track/data_access.hpp"
 
 namespace velt::gui {
 
 void on_export_csv() {
-    QWidget* main = state().windows.value("main");
+    QWidget* main = main_window();
     const QString chosen = ask_save_file(main, "Export As CSV", {}, "CSV files (*.csv)");
     if (chosen.isEmpty()) return;
     const bool append = !chosen.endsWith(".csv");

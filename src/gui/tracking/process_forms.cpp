@@ -10,7 +10,8 @@
 #include "core/app/track_view.hpp"
 #include "core/common/file_io.hpp"
 #include "core/track/data_file.hpp"
-#include "gui/app/image_canvas.hpp"
+#include "gui/app/current_video.hpp"
+#include "gui/app/main_widgets.hpp"
 #include "gui/app/output.hpp"
 #include "gui/app/state.hpp"
 #include "gui/app/video_selection.hpp"
@@ -31,34 +32,16 @@ enum class Kind { process, diff_process };
 // The run in progress, if any; it deletes itself once it has ended.
 QPointer<TrackingJob> active_job;
 
-ImageCanvas* display() { return state().canvas_images.value("display"); }
-
-void show_on_display(const QImage& image) {
-    if (ImageCanvas* canvas = display()) {
-        canvas->set_image(image);
-        canvas->show();
-    }
-}
-
 // The steps after every run, also a cancelled or failed one: the main window
 // shows the current video again as its data file now stands. A track that
 // could not be written stays in the data text instead, so that it is not
 // lost and can still be saved once the cause is mended.
 void refresh_main_window(Kind kind, const RunResult& result, bool keep_unwritten_text) {
     auto& st = state();
-    if (auto first = get_first_frame(st.video_path); first.ok()) show_on_display(*first);
+    if (auto first = get_first_frame(st.video_path); first.ok()) show_in_display(*first);
     const std::string data_path = fname_to_data(st.video_path);
     if (kind == Kind::process && std::filesystem::exists(data_path)) st.data_flag = true;
-    if (keep_unwritten_text) {
-        st.data_text = result.data_text;
-    } else {
-        auto text = read_file(data_path);
-        st.data_text = text.ok() ? std::move(*text) : std::string();
-    }
-    if (QLabel* header = st.labels.value("vars")) {
-        header->setText(QString::fromStdString(header_text(st.data_text)));
-    }
-    show_coords_gradually_mul();
+    set_data_text(keep_unwritten_text ? result.data_text : read_data_text());
     // Only a track that is on disk is a success; a cancelled or failed run
     // has already said what happened.
     if (kind == Kind::process && result.ok())
@@ -97,7 +80,6 @@ void open_form(Kind kind, const FormTexts& texts);
 void start_run(Kind kind, const TrackerParams& params) {
     auto& st = state();
     st.header_fields.coord_format = params.coord_template;
-    st.stop_flag = false;
 
     RunInput input;
     input.video_path = st.video_path;
@@ -117,7 +99,6 @@ void start_run(Kind kind, const TrackerParams& params) {
     // a failed start must not stop a later run.
     auto own_job = std::make_shared<QPointer<TrackingJob>>();
     QPointer<ProgressWindow> window = new ProgressWindow([own_job] {
-        state().stop_flag = true;
         if (*own_job) (*own_job)->cancel();
     });
 
@@ -125,7 +106,7 @@ void start_run(Kind kind, const TrackerParams& params) {
     sinks.progress = [window](double share) {
         if (window) window->set_progress(share);
     };
-    sinks.picture = [](int64_t, const QImage& picture) { show_on_display(picture); };
+    sinks.picture = [](int64_t, const QImage& picture) { show_in_display(picture); };
     sinks.finished = [kind, video = input.video_path, window, own_job](const RunResult& result) {
         if (*own_job) (*own_job)->deleteLater();
         run_ended(kind, video, window, result);
@@ -168,7 +149,7 @@ void open_processing(Kind kind) {
     } else if (auto picture = mat_to_image(*background); !picture.ok()) {
         handle_error(picture.error());
     } else {
-        show_on_display(*picture);
+        show_in_display(*picture);
     }
     std::cout << "Launching Processing..." << std::endl;
     open_form(kind, FormTexts{});
