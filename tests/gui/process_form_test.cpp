@@ -275,7 +275,15 @@ private slots:
         QVERIFY(notifications.isEmpty());
     }
 
-    void cancel_writes_nothing_and_keeps_the_data() {
+    void cancel_writes_nothing_and_keeps_the_old_track_data() {
+        QTest::addColumn<bool>("closed_by_title_bar");
+        QTest::newRow("Cancel") << false;
+        // The window's own close button must not leave the run going unseen.
+        QTest::newRow("window closed") << true;
+    }
+
+    void cancel_writes_nothing_and_keeps_the_old_track() {
+        QFETCH(bool, closed_by_title_bar);
         const auto video = make_video("c/long.mkv", long_video());
         const QString old_text =
             "Frames: 2\nDuration: 0.080\nVersion: v2\nFormat: {frame_n}: {x} {y} {delta, "
@@ -291,7 +299,12 @@ private slots:
         press_ok(form);
         QPushButton* cancel = cancel_button();
         QVERIFY(cancel);
-        cancel->click();
+        QVERIFY(tracking_running());
+        if (closed_by_title_bar) {
+            loading()->close();
+        } else {
+            cancel->click();
+        }
         QVERIFY(!loading_shown());
         wait_for_the_run();
 
@@ -306,30 +319,48 @@ private slots:
 
     void refused_parameters_ask_again_with_what_was_typed_data() {
         QTest::addColumn<bool>("differential");
+        QTest::addColumn<QString>("threshold");
         QTest::addColumn<QString>("blur");
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("buffer");
         QTest::addColumn<QString>("message");
-        QTest::newRow("blur zero") << false << "0" << default_format << ""
+        QTest::newRow("threshold decimal comma") << false << "0,25"
+                                                 << "5" << default_format << ""
+                                                 << "Threshold \"0,25\"";
+        QTest::newRow("threshold words") << false << "a quarter"
+                                         << "5" << default_format << ""
+                                         << "Threshold \"a quarter\"";
+        QTest::newRow("threshold empty") << true << ""
+                                         << "5" << default_format << "60"
+                                         << "Threshold \"\"";
+        QTest::newRow("blur zero") << false << "0.3"
+                                   << "0" << default_format << ""
                                    << "blur radius";
-        QTest::newRow("blur negative") << false << "-4" << default_format << ""
+        QTest::newRow("blur negative") << false << "0.3"
+                                       << "-4" << default_format << ""
                                        << "blur radius";
-        QTest::newRow("blur no number") << false << "five" << default_format << ""
+        QTest::newRow("blur no number") << false << "0.3"
+                                        << "five" << default_format << ""
                                         << "Blur radius \"five\"";
-        QTest::newRow("blur empty") << false << "" << default_format << ""
+        QTest::newRow("blur empty") << false << "0.3"
+                                    << "" << default_format << ""
                                     << "Blur radius \"\"";
-        QTest::newRow("format unreadable") << false << "5"
+        QTest::newRow("format unreadable") << false << "0.3"
+                                           << "5"
                                            << "{x} ({y}"
                                            << ""
                                            << "cannot be read back";
-        QTest::newRow("buffer zero") << true << "5" << default_format << "0"
+        QTest::newRow("buffer zero") << true << "0.3"
+                                     << "5" << default_format << "0"
                                      << "buffer size";
-        QTest::newRow("buffer no number") << true << "5" << default_format << "many"
+        QTest::newRow("buffer no number") << true << "0.3"
+                                          << "5" << default_format << "many"
                                           << "Buffer size \"many\"";
     }
 
     void refused_parameters_ask_again_with_what_was_typed() {
         QFETCH(bool, differential);
+        QFETCH(QString, threshold);
         QFETCH(QString, blur);
         QFETCH(QString, format);
         QFETCH(QString, buffer);
@@ -339,7 +370,7 @@ private slots:
         differential ? on_process_diff() : on_process();
         ParamsForm* form = open_form();
         QVERIFY(form);
-        fill(form, "0.3", blur, format, buffer);
+        fill(form, threshold, blur, format, buffer);
         press_ok(form);
 
         QCOMPARE(errors.size(), 1);
@@ -349,28 +380,11 @@ private slots:
         ParamsForm* again = open_form();
         QVERIFY(again);
         QVERIFY(again != form);
-        QCOMPARE(field(again, "threshold")->text(), QString("0.3"));
+        QCOMPARE(field(again, "threshold")->text(), threshold);
         QCOMPARE(field(again, "blur")->text(), blur);
         QCOMPARE(field(again, "format")->text(), format);
         if (differential) QCOMPARE(field(again, "buffer")->text(), buffer);
         QVERIFY(!fs::exists(data_of(video)));
-    }
-
-    void threshold_that_is_no_number_is_reported_and_counts_as_zero() {
-        const auto video = make_video("t/walk.mkv", walking_blob());
-        choose(video);
-        on_process();
-        ParamsForm* form = open_form();
-        QVERIFY(form);
-        fill(form, "a quarter", "5", "{frame_n} {x} {y} {valid}");
-        press_ok(form);
-        QCOMPARE(errors.size(), 1);
-        QVERIFY2(errors.first().contains("Threshold \"a quarter\""), qPrintable(errors.first()));
-        wait_for_the_run();
-        const velt::Track track = velt::read_first_block(file_text(data_of(video)).toStdString());
-        QCOMPARE(track.size(), size_t(60));
-        for (const auto& c : track) QVERIFY(c.Is_Valid);
-        QVERIFY(!open_form());
     }
 
     void the_run_writes_the_video_it_started_with() {
