@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "core/analysis/graph_lines.hpp"
+#include "core/widgets/position_mapping.hpp"
 #include "gui/app/image_canvas.hpp"
 #include "gui/vid/image_convert.hpp"
 
@@ -35,9 +36,9 @@ void ClickableImage::mousePressEvent(QMouseEvent* event) {
         return;
     }
     const QPointF at = event->position();
-    const cv::Point pixel = press_to_pixel(static_cast<float>(at.x()), static_cast<float>(at.y()),
-                                           static_cast<float>(width()),
-                                           static_cast<float>(height()), mat_.cols, mat_.rows);
+    const cv::Point pixel = map_position(static_cast<float>(at.x()), static_cast<float>(at.y()),
+                                         static_cast<float>(width()), static_cast<float>(height()),
+                                         mat_.cols, mat_.rows);
     if (button == Qt::LeftButton) {
         x0_ = pixel.x;
         y0_ = pixel.y;
