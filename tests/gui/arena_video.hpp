@@ -34,7 +34,7 @@ struct ArenaVideo {
 // `folder`, and `data` as its data file `name`.data.
 inline ArenaVideo write_arena(const std::filesystem::path& folder, const std::string& data,
                               const std::string& name = "arena") {
-    VideoSpec recipe;
+    VideoRecipe recipe;
     recipe.size = {96, 72};
     recipe.frame_count = 12;
     const std::filesystem::path video = folder / (name + ".mkv");

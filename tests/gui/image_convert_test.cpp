@@ -39,8 +39,8 @@ QByteArray bytes(std::initializer_list<int> values) {
     return out;
 }
 
-velt::testing::VideoSpec small_walk() {
-    velt::testing::VideoSpec recipe;
+velt::testing::VideoRecipe small_walk() {
+    velt::testing::VideoRecipe recipe;
     recipe.size = {64, 48};
     recipe.frame_count = 10;
     recipe.blobs.push_back({.start = {8, 8}, .legs = {{{56, 40}, 9}}});

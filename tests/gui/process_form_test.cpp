@@ -46,8 +46,8 @@ constexpr int run_timeout_ms = 60000;
 const QString default_format = "{frame_n}: {x} {y} {delta, f3}";
 
 // A blob that is never in one place in two of the background's samples.
-velt::testing::VideoSpec walking_blob() {
-    velt::testing::VideoSpec recipe;
+velt::testing::VideoRecipe walking_blob() {
+    velt::testing::VideoRecipe recipe;
     recipe.size = {120, 90};
     recipe.frame_count = 60;
     recipe.blobs.push_back(
@@ -56,8 +56,8 @@ velt::testing::VideoSpec walking_blob() {
 }
 
 // Many small frames: a run that is still going when the test acts on it.
-velt::testing::VideoSpec long_video() {
-    velt::testing::VideoSpec recipe;
+velt::testing::VideoRecipe long_video() {
+    velt::testing::VideoRecipe recipe;
     recipe.size = {64, 48};
     recipe.frame_count = 1500;
     recipe.blobs.push_back({.start = {5, 5}, .legs = {{{60, 40}, 700}, {{5, 40}, 800}}});
@@ -129,7 +129,7 @@ private:
     QString next_choice;
 
     velt::testing::TestVideo make_video(const QString& name,
-                                        const velt::testing::VideoSpec& recipe) {
+                                        const velt::testing::VideoRecipe& recipe) {
         const fs::path path = fs::path(work.path().toStdString()) / name.toStdString();
         fs::create_directories(path.parent_path());
         return velt::testing::write_test_video(path, recipe);
@@ -250,7 +250,7 @@ private slots:
     }
 
     void diff_process_has_a_buffer_and_sends_no_notification() {
-        velt::testing::VideoSpec recipe = walking_blob();
+        velt::testing::VideoRecipe recipe = walking_blob();
         recipe.fps = 29.97;
         const auto video = make_video("d/walk.mkv", recipe);
         choose(video);
@@ -376,7 +376,7 @@ private slots:
 
     void the_run_writes_the_video_it_started_with() {
         const auto first = make_video("s/first.mkv", walking_blob());
-        velt::testing::VideoSpec other;
+        velt::testing::VideoRecipe other;
         other.size = {64, 48};
         other.frame_count = 8;
         const auto second = make_video("s/second.mkv", other);

@@ -80,7 +80,7 @@ private:
 
     // A small lossless video at `name` inside the work folder.
     QString make_video(const QString& name, int frames = 6) {
-        velt::testing::VideoSpec recipe;
+        velt::testing::VideoRecipe recipe;
         recipe.size = {64, 48};
         recipe.frame_count = frames;
         recipe.blobs.push_back({.start = {10, 10}, .legs = {{{40, 30}, frames}}});
