@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "arena_video.hpp"
+#include "fixtures/arena_video.hpp"
 #include "fixtures/temp_dir.hpp"
 #include "fixtures/video_fixture.hpp"
 #include "gui/analysis/draw_paths_window.hpp"
@@ -102,7 +102,7 @@ private:
     void open_video(const std::string& data) {
         const auto arena = velt::testing::write_arena(work.path(), data);
         cv::cvtColor(arena.grey, background, cv::COLOR_GRAY2BGR);
-        next_choice = arena.video;
+        next_choice = QString::fromStdString(arena.video.string());
         on_select();
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
     }

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "arena_video.hpp"
+#include "fixtures/arena_video.hpp"
 #include "fixtures/temp_dir.hpp"
 #include "fixtures/video_fixture.hpp"
 #include "gui/app/dialogs.hpp"
@@ -131,7 +131,7 @@ private:
     void write_video_and_data(const std::string& data) {
         const auto arena = velt::testing::write_arena(work.path(), data);
         cv::cvtColor(arena.grey, background, cv::COLOR_GRAY2BGR);
-        next_choice = arena.video;
+        next_choice = QString::fromStdString(arena.video.string());
     }
 
     void open_video(const std::string& data) {

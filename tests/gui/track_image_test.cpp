@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "arena_video.hpp"
+#include "fixtures/arena_video.hpp"
 #include "fixtures/temp_dir.hpp"
 #include "fixtures/video_fixture.hpp"
 #include "gui/analysis/track_image_commands.hpp"
@@ -110,7 +110,7 @@ private:
     void open_video(const std::string& data, const std::string& name = "clip") {
         const auto arena = velt::testing::write_arena(work.path(), data, name);
         grey = arena.grey;
-        next_choice = arena.video;
+        next_choice = QString::fromStdString(arena.video.string());
         on_select();
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
     }
