@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QList>
+#include <QPointer>
 #include <QStringList>
 #include <QTest>
 #include <QWidget>
@@ -94,7 +95,7 @@ public:
         st.pointer_image = *pointer;
 
         gui::populate_lang_data();
-        gui::build_main_window();
+        main_ = gui::build_main_window();
         next_choice.clear();
         save_answer.clear();
         infos.clear();
@@ -124,11 +125,10 @@ public:
     // current test function if an error dialog was shown that the test did
     // not take.
     void stop() {
-        QWidget* main = main_window();
         for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w != main) w->close();
+            if (w != main_) w->close();
         }
-        delete main;
+        delete main_;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         gui::reset_dialog_hooks();
         QDir::setCurrent(start_folder_);
@@ -141,7 +141,8 @@ public:
         QFAIL(qPrintable(message));
     }
 
-    QWidget* main_window() const { return gui::state().windows.value("main"); }
+    // The main window as the program built it.
+    QWidget* main_window() const { return main_; }
 
     // The texts of the error dialogs shown and not taken yet, oldest first.
     QStringList errors() const { return texts_of(errors_); }
@@ -151,6 +152,7 @@ public:
     QList<ShownDialog> take_errors() { return std::exchange(errors_, {}); }
 
 private:
+    QPointer<QWidget> main_;
     QList<ShownDialog> errors_;
     QString start_folder_;
 };
