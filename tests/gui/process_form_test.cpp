@@ -3,8 +3,6 @@
 // "Processing..." window, and read the data file, the header label, the
 // track view and the frame display afterwards.
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,11 +21,7 @@
 #include "core/track/coordinate_reader.hpp"
 #include "core/track/data_file.hpp"
 #include "fixtures/video_fixture.hpp"
-#include "gui/app/dialogs.hpp"
 #include "gui/app/image_canvas.hpp"
-#include "gui/app/language.hpp"
-#include "gui/app/main_window.hpp"
-#include "gui/app/resources.hpp"
 #include "gui/app/state.hpp"
 #include "gui/app/video_selection.hpp"
 #include "gui/tracking/notification.hpp"
@@ -35,10 +29,12 @@
 #include "gui/tracking/process_forms.hpp"
 #include "gui/tracking/tracking_job.hpp"
 #include "gui/vid/background.hpp"
-#include "gui/vid/pointer.hpp"
+#include "main_window_session.hpp"
 
 using namespace velt::gui;
 namespace fs = std::filesystem;
+
+using velt::testing::texts_of;
 
 namespace {
 
@@ -123,10 +119,8 @@ class ProcessFormTest : public QObject {
 
 private:
     QTemporaryDir work;
-    QString start_folder = QDir::currentPath();
-    QStringList errors;
+    velt::testing::MainWindowSession session;
     QStringList notifications;
-    QString next_choice;
 
     velt::testing::TestVideo make_video(const QString& name,
                                         const velt::testing::VideoRecipe& recipe) {
@@ -136,7 +130,7 @@ private:
     }
 
     void choose(const velt::testing::TestVideo& video) {
-        next_choice = QString::fromStdString(video.path().string());
+        session.next_choice = QString::fromStdString(video.path().string());
         on_select();
     }
 
@@ -147,51 +141,28 @@ private:
     void wait_for_the_run() { QTRY_VERIFY_WITH_TIMEOUT(!tracking_running(), run_timeout_ms); }
 
 private slots:
-    void initTestCase() {
-        init_resources();
-        auto pointer = load_pointer_image();
-        QVERIFY2(pointer.ok(), pointer.error().c_str());
-        state().pointer_image = *pointer;
-    }
-
     void init() {
-        QDir::setCurrent(work.path());
-        state().video_path.clear();
-        state().data_text.clear();
-        state().data_flag = false;
-        state().header_fields = {};
-        populate_lang_data();
-        build_main_window();
-        errors.clear();
+        session.start(work.path());
         notifications.clear();
-        dialog_hooks().error = [this](QWidget*, const QString&, const QString& text) {
-            errors << text;
-        };
-        dialog_hooks().info = [](QWidget*, const QString&, const QString&) {};
-        dialog_hooks().open_file = [this](QWidget*, const QString&, const QString&,
-                                          const QString&) { return next_choice; };
         notification_hook() = [this](const QString& title, const QString& text) {
             notifications << title + ": " + text;
         };
     }
 
+    // A run still going would write into the next test's folder.
     void cleanup() {
         if (tracking_running()) {
             if (QPushButton* cancel = cancel_button()) cancel->click();
             wait_for_the_run();
         }
-        while (ParamsForm* form = open_form()) form->close();
-        if (QWidget* window = loading()) window->close();
-        delete state().windows.value("main");
-        reset_dialog_hooks();
         reset_notification_hook();
-        QDir::setCurrent(start_folder);
+        session.stop();
     }
 
     void process_writes_the_track_and_refreshes_the_main_window() {
         const auto video = make_video("p/walk.mkv", walking_blob());
         choose(video);
-        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
         QVERIFY(!fs::exists(data_of(video)));
 
         on_process();
@@ -224,7 +195,7 @@ private slots:
         QVERIFY(state().containers.value("loading"));
         wait_for_the_run();
 
-        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
         QVERIFY(!loading_shown());
         const QString written = file_text(data_of(video));
         QCOMPARE(QString::fromStdString(state().data_text), written);
@@ -264,7 +235,7 @@ private slots:
         press_ok(form);
         wait_for_the_run();
 
-        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
         const QString written = file_text(data_of(video));
         QVERIFY(
             written.startsWith("Frames: 60\nDuration: 2.002\nVersion: v2\nFormat: {frame_n} {x} "
@@ -296,7 +267,7 @@ private slots:
         QVERIFY(state().stop_flag);
         wait_for_the_run();
 
-        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
         QCOMPARE(file_text(data_of(video)), old_text);
         QCOMPARE(QString::fromStdString(state().data_text), old_text);
         QCOMPARE(state().labels["vars"]->text(), old_text.section("\n[", 0, 0));
@@ -343,6 +314,7 @@ private slots:
         fill(form, "0.3", blur, format, buffer);
         press_ok(form);
 
+        const QStringList errors = texts_of(session.take_errors());
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors.first().contains(message, Qt::CaseInsensitive), qPrintable(errors.first()));
         QVERIFY(!tracking_running());
@@ -365,6 +337,7 @@ private slots:
         QVERIFY(form);
         fill(form, "a quarter", "5", "{frame_n} {x} {y} {valid}");
         press_ok(form);
+        const QStringList errors = texts_of(session.take_errors());
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors.first().contains("Threshold \"a quarter\""), qPrintable(errors.first()));
         wait_for_the_run();
@@ -392,7 +365,7 @@ private slots:
                  QString::fromStdString(second.path().string()));
         wait_for_the_run();
 
-        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
         QCOMPARE(velt::read_first_block(file_text(data_of(first)).toStdString()).size(),
                  size_t(60));
         QVERIFY(!fs::exists(data_of(second)));
@@ -413,6 +386,7 @@ private slots:
         press_ok(form);
         wait_for_the_run();
 
+        const QStringList errors = texts_of(session.take_errors());
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors.first().contains(QString::fromStdString(data_of(video))),
                  qPrintable(errors.first()));
@@ -428,7 +402,7 @@ private slots:
         on_process();
         on_process_diff();
         QVERIFY(!open_form());
-        QVERIFY(errors.isEmpty());
+        QVERIFY(session.errors().isEmpty());
     }
 
     void one_run_at_a_time() {
@@ -446,6 +420,7 @@ private slots:
         QVERIFY(second);
         fill(second, "0.25", "5", default_format, "10");
         press_ok(second);
+        const QStringList errors = texts_of(session.take_errors());
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors.first().contains("being processed"), qPrintable(errors.first()));
         ParamsForm* again = open_form();
@@ -469,8 +444,9 @@ private slots:
         press_ok(form);
         wait_for_the_run();
 
-        QCOMPARE(errors, QStringList{"Error opening file: " +
-                                     QString::fromStdString(video.path().string())});
+        QCOMPARE(
+            texts_of(session.take_errors()),
+            QStringList{"Error opening file: " + QString::fromStdString(video.path().string())});
         QVERIFY(loading_shown());
         QPointer<QWidget> stale = loading();
         QPointer<QPushButton> stale_cancel = cancel_button();
