@@ -9,9 +9,10 @@
 #include "core/vid/frames.hpp"
 #include "fixtures/temp_dir.hpp"
 #include "fixtures/video_fixture.hpp"
-#include "gui/app/state.hpp"
+#include "gui/app/video_selection.hpp"
 #include "gui/vid/background.hpp"
 #include "gui/vid/pointer.hpp"
+#include "main_window_session.hpp"
 
 using namespace velt::gui;
 
@@ -58,7 +59,15 @@ cv::Mat grey_of(const cv::Mat& bgr) {
 class ImageConvertTest : public QObject {
     Q_OBJECT
 
+private:
+    velt::testing::TempDir work;
+    velt::testing::MainWindowSession session;
+
 private slots:
+    void init() { session.start(QString::fromStdString(work.path().string())); }
+
+    void cleanup() { session.stop(); }
+
     void matrix_to_image_data() {
         QTest::addColumn<int>("type");
         QTest::addColumn<int>("format");
@@ -205,7 +214,11 @@ private slots:
         auto recipe = small_walk();
         recipe.frame_count = 40;
         const auto video = velt::testing::write_test_video(dir / "walk.mkv", recipe);
-        state().video_path = video.path().string();
+        session.next_choice = QString::fromStdString(video.path().string());
+        on_select();
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
+        // Selecting estimated the background already: drop it, so the steps below
+        // show which of them fills the cache.
         bg_cache().invalidate();
 
         auto custom = get_bg_custom({2, 2, 2, 2});
@@ -221,8 +234,6 @@ private slots:
         auto shared = get_bg_mul((dir / "missing.mkv").string());
         QVERIFY2(shared.ok(), shared.error().c_str());
         QVERIFY(same_pixels(*shared, *background));
-        bg_cache().invalidate();
-        state().video_path.clear();
     }
 
     void compiled_in_marker_is_a_pair_of_brackets() {
