@@ -3,6 +3,7 @@
 // Image, and look at the frame display and the saved file.
 #include <sys/stat.h>
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -191,7 +192,10 @@ private slots:
     void image_of_multi_animal_file_draws_chosen_animal() {
         const std::vector<Points> tracks{walk(10, 7, 3), walk(12, 3, 7), walk(8, 9, 5)};
         open_video(multi_file(tracks));
-        state().animal_id = 2;
+        // Pairwise > Select of the same video offers its animals to choose from.
+        on_pairwise_select();
+        state().animal_select->setCurrentText("2");
+        QCOMPARE(state().animal_id, 2);
         on_draw(false);
         QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
         QVERIFY(same_picture(display(), expected({tracks[1]})));
