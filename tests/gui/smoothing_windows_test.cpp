@@ -21,11 +21,7 @@
 
 #include "fixtures/arena_video.hpp"
 #include "fixtures/temp_dir.hpp"
-#include "fixtures/video_fixture.hpp"
-#include "gui/app/dialogs.hpp"
 #include "gui/app/image_canvas.hpp"
-#include "gui/app/language.hpp"
-#include "gui/app/main_window.hpp"
 #include "gui/app/state.hpp"
 #include "gui/app/video_selection.hpp"
 #include "main_window_session.hpp"

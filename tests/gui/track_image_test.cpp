@@ -22,12 +22,8 @@
 
 #include "fixtures/arena_video.hpp"
 #include "fixtures/temp_dir.hpp"
-#include "fixtures/video_fixture.hpp"
 #include "gui/analysis/track_image_commands.hpp"
-#include "gui/app/dialogs.hpp"
 #include "gui/app/image_canvas.hpp"
-#include "gui/app/language.hpp"
-#include "gui/app/main_window.hpp"
 #include "gui/app/state.hpp"
 #include "gui/app/video_selection.hpp"
 #include "main_window_session.hpp"
