@@ -78,24 +78,8 @@ public:
         settings.write("language: " + language.toUtf8());
         settings.close();
 
-        // Every write to the program's state that starting afresh needs is here.
-        auto& st = gui::state();
-        st.video_path.clear();
-        st.data_text.clear();
-        st.data_flag = false;
-        st.animal_id = 1;
-        st.header_fields = {};
-        st.mask_image.reset();
-        st.covered_range.reset();
-        gui::bg_cache().invalidate();
-        // As at the program's start-up: the marker that tracking draws.
-        gui::init_resources();
-        auto pointer = gui::load_pointer_image();
-        QVERIFY2(pointer.ok(), pointer.error().c_str());
-        st.pointer_image = *pointer;
-
-        gui::populate_lang_data();
-        main_ = gui::build_main_window();
+        // The hooks come first, so that no real dialog waits for a click even
+        // while the main window is built.
         next_choice.clear();
         save_answer.clear();
         infos.clear();
@@ -119,6 +103,25 @@ public:
             save_dialogs << FileDialog{parent, caption, dir, filter};
             return save_answer;
         };
+
+        // Every write to the program's state that starting afresh needs is
+        // here, the marker that tracking draws loaded as at start-up.
+        auto& st = gui::state();
+        st.video_path.clear();
+        st.data_text.clear();
+        st.data_flag = false;
+        st.animal_id = 1;
+        st.header_fields = {};
+        st.mask_image.reset();
+        st.covered_range.reset();
+        gui::bg_cache().invalidate();
+        gui::init_resources();
+        auto pointer = gui::load_pointer_image();
+        QVERIFY2(pointer.ok(), pointer.error().c_str());
+        st.pointer_image = *pointer;
+
+        gui::populate_lang_data();
+        main_ = gui::build_main_window();
     }
 
     // Closes every window the test opened and the main window, then fails the
