@@ -26,7 +26,7 @@ struct Videos {
     std::string ffv1;
 
     Videos() {
-        velt::testing::VideoSpec recipe;
+        velt::testing::VideoRecipe recipe;
         recipe.size = full_hd;
         recipe.frame_count = 12;
         recipe.blobs.push_back({.start = {200, 200}, .legs = {{{1700, 900}, 11}}, .radius = 30});

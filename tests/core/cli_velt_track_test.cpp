@@ -27,15 +27,15 @@ extern char** environ;
 
 using velt::testing::TempDir;
 using velt::testing::TestVideo;
-using velt::testing::VideoSpec;
+using velt::testing::VideoRecipe;
 using velt::testing::write_test_video;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-VideoSpec walking_blob(int frames, unsigned seed = 1) {
-    VideoSpec recipe;
+VideoRecipe walking_blob(int frames, unsigned seed = 1) {
+    VideoRecipe recipe;
     recipe.size = {96, 72};
     recipe.frame_count = frames;
     recipe.texture_seed = seed;
@@ -230,7 +230,7 @@ TEST(VeltTrack, CtrlCLeavesNoPartialDataFile) {
     std::vector<std::string> videos;
     // Long enough that the batch is still running when the signal comes.
     for (unsigned i = 0; i < 6; ++i) {
-        VideoSpec recipe = walking_blob(400, i + 1);
+        VideoRecipe recipe = walking_blob(400, i + 1);
         recipe.size = {160, 120};
         videos.push_back(
             write_test_video(dir / ("trial" + std::to_string(i) + ".mkv"), recipe).path().string());

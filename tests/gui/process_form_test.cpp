@@ -3,8 +3,6 @@
 // "Processing..." window, and read the data file, the header label, the
 // track view and the frame display afterwards.
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,11 +21,7 @@
 #include "core/track/coordinate_reader.hpp"
 #include "core/track/data_file.hpp"
 #include "fixtures/video_fixture.hpp"
-#include "gui/app/dialogs.hpp"
 #include "gui/app/image_canvas.hpp"
-#include "gui/app/language.hpp"
-#include "gui/app/main_window.hpp"
-#include "gui/app/resources.hpp"
 #include "gui/app/state.hpp"
 #include "gui/app/video_selection.hpp"
 #include "gui/tracking/notification.hpp"
@@ -35,10 +29,12 @@
 #include "gui/tracking/process_forms.hpp"
 #include "gui/tracking/tracking_job.hpp"
 #include "gui/vid/background.hpp"
-#include "gui/vid/pointer.hpp"
+#include "main_window_session.hpp"
 
 using namespace velt::gui;
 namespace fs = std::filesystem;
+
+using velt::testing::texts_of;
 
 namespace {
 
@@ -46,8 +42,8 @@ constexpr int run_timeout_ms = 60000;
 const QString default_format = "{frame_n}: {x} {y} {delta, f3}";
 
 // A blob that is never in one place in two of the background's samples.
-velt::testing::VideoSpec walking_blob() {
-    velt::testing::VideoSpec recipe;
+velt::testing::VideoRecipe walking_blob() {
+    velt::testing::VideoRecipe recipe;
     recipe.size = {120, 90};
     recipe.frame_count = 60;
     recipe.blobs.push_back(
@@ -56,8 +52,8 @@ velt::testing::VideoSpec walking_blob() {
 }
 
 // Many small frames: a run that is still going when the test acts on it.
-velt::testing::VideoSpec long_video() {
-    velt::testing::VideoSpec recipe;
+velt::testing::VideoRecipe long_video() {
+    velt::testing::VideoRecipe recipe;
     recipe.size = {64, 48};
     recipe.frame_count = 1500;
     recipe.blobs.push_back({.start = {5, 5}, .legs = {{{60, 40}, 700}, {{5, 40}, 800}}});
@@ -123,20 +119,18 @@ class ProcessFormTest : public QObject {
 
 private:
     QTemporaryDir work;
-    QString start_folder = QDir::currentPath();
-    QStringList errors;
+    velt::testing::MainWindowSession session;
     QStringList notifications;
-    QString next_choice;
 
     velt::testing::TestVideo make_video(const QString& name,
-                                        const velt::testing::VideoSpec& recipe) {
+                                        const velt::testing::VideoRecipe& recipe) {
         const fs::path path = fs::path(work.path().toStdString()) / name.toStdString();
         fs::create_directories(path.parent_path());
         return velt::testing::write_test_video(path, recipe);
     }
 
     void choose(const velt::testing::TestVideo& video) {
-        next_choice = QString::fromStdString(video.path().string());
+        session.next_choice = QString::fromStdString(video.path().string());
         on_select();
     }
 
@@ -147,51 +141,28 @@ private:
     void wait_for_the_run() { QTRY_VERIFY_WITH_TIMEOUT(!tracking_running(), run_timeout_ms); }
 
 private slots:
-    void initTestCase() {
-        init_resources();
-        auto pointer = load_pointer_image();
-        QVERIFY2(pointer.ok(), pointer.error().c_str());
-        state().pointer_image = *pointer;
-    }
-
     void init() {
-        QDir::setCurrent(work.path());
-        state().video_path.clear();
-        state().data_text.clear();
-        state().data_flag = false;
-        state().header_fields = {};
-        populate_lang_data();
-        build_main_window();
-        errors.clear();
+        session.start(work.path());
         notifications.clear();
-        dialog_hooks().error = [this](QWidget*, const QString&, const QString& text) {
-            errors << text;
-        };
-        dialog_hooks().info = [](QWidget*, const QString&, const QString&) {};
-        dialog_hooks().open_file = [this](QWidget*, const QString&, const QString&,
-                                          const QString&) { return next_choice; };
         notification_hook() = [this](const QString& title, const QString& text) {
             notifications << title + ": " + text;
         };
     }
 
+    // A run still going would write into the next test's folder.
     void cleanup() {
         if (tracking_running()) {
             if (QPushButton* cancel = cancel_button()) cancel->click();
             wait_for_the_run();
         }
-        while (ParamsForm* form = open_form()) form->close();
-        if (QWidget* window = loading()) window->close();
-        delete state().windows.value("main");
-        reset_dialog_hooks();
         reset_notification_hook();
-        QDir::setCurrent(start_folder);
+        session.stop();
     }
 
     void process_writes_the_track_and_refreshes_the_main_window() {
         const auto video = make_video("p/walk.mkv", walking_blob());
         choose(video);
-        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
         QVERIFY(!fs::exists(data_of(video)));
 
         on_process();
@@ -224,7 +195,7 @@ private slots:
         QVERIFY(state().containers.value("loading"));
         wait_for_the_run();
 
-        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
         QVERIFY(!loading_shown());
         const QString written = file_text(data_of(video));
         QCOMPARE(QString::fromStdString(state().data_text), written);
@@ -250,7 +221,7 @@ private slots:
     }
 
     void diff_process_has_a_buffer_and_sends_no_notification() {
-        velt::testing::VideoSpec recipe = walking_blob();
+        velt::testing::VideoRecipe recipe = walking_blob();
         recipe.fps = 29.97;
         const auto video = make_video("d/walk.mkv", recipe);
         choose(video);
@@ -264,7 +235,7 @@ private slots:
         press_ok(form);
         wait_for_the_run();
 
-        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
         const QString written = file_text(data_of(video));
         QVERIFY(
             written.startsWith("Frames: 60\nDuration: 2.002\nVersion: v2\nFormat: {frame_n} {x} "
@@ -308,7 +279,7 @@ private slots:
         QVERIFY(!loading_shown());
         wait_for_the_run();
 
-        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
         QCOMPARE(file_text(data_of(video)), old_text);
         QCOMPARE(QString::fromStdString(state().data_text), old_text);
         QCOMPARE(state().labels["vars"]->text(), old_text.section("\n[", 0, 0));
@@ -373,6 +344,7 @@ private slots:
         fill(form, threshold, blur, format, buffer);
         press_ok(form);
 
+        const QStringList errors = texts_of(session.take_errors());
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors.first().contains(message, Qt::CaseInsensitive), qPrintable(errors.first()));
         QVERIFY(!tracking_running());
@@ -389,7 +361,7 @@ private slots:
 
     void the_run_writes_the_video_it_started_with() {
         const auto first = make_video("s/first.mkv", walking_blob());
-        velt::testing::VideoSpec other;
+        velt::testing::VideoRecipe other;
         other.size = {64, 48};
         other.frame_count = 8;
         const auto second = make_video("s/second.mkv", other);
@@ -405,7 +377,7 @@ private slots:
                  QString::fromStdString(second.path().string()));
         wait_for_the_run();
 
-        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
         QCOMPARE(velt::read_first_block(file_text(data_of(first)).toStdString()).size(),
                  size_t(60));
         QVERIFY(!fs::exists(data_of(second)));
@@ -426,6 +398,7 @@ private slots:
         press_ok(form);
         wait_for_the_run();
 
+        const QStringList errors = texts_of(session.take_errors());
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors.first().contains(QString::fromStdString(data_of(video))),
                  qPrintable(errors.first()));
@@ -441,7 +414,7 @@ private slots:
         on_process();
         on_process_diff();
         QVERIFY(!open_form());
-        QVERIFY(errors.isEmpty());
+        QVERIFY(session.errors().isEmpty());
     }
 
     void one_run_at_a_time() {
@@ -459,6 +432,7 @@ private slots:
         QVERIFY(second);
         fill(second, "0.25", "5", default_format, "10");
         press_ok(second);
+        const QStringList errors = texts_of(session.take_errors());
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors.first().contains("being processed"), qPrintable(errors.first()));
         ParamsForm* again = open_form();
@@ -482,8 +456,9 @@ private slots:
         press_ok(form);
         wait_for_the_run();
 
-        QCOMPARE(errors, QStringList{"Error opening file: " +
-                                     QString::fromStdString(video.path().string())});
+        QCOMPARE(
+            texts_of(session.take_errors()),
+            QStringList{"Error opening file: " + QString::fromStdString(video.path().string())});
         QVERIFY(loading_shown());
         QPointer<QWidget> stale = loading();
         QPointer<QPushButton> stale_cancel = cancel_button();
