@@ -159,6 +159,15 @@ private slots:
         QVERIFY(QDir(folder->path()).entryList(QDir::Files).isEmpty());
     }
 
+    void without_a_track_nothing_is_asked_or_written() {
+        open_video("Duration: 3.000\nVersion: v2\nFormat: {x} {y}\n[\n]", "empty");
+        on_export_csv();
+        QVERIFY(session.save_dialogs.isEmpty());
+        QCOMPARE(session.infos.size(), 1);
+        QVERIFY2(session.infos[0].text.contains("no track"), qPrintable(session.infos[0].text));
+        QCOMPARE(QDir(work->path()).entryList({"*.csv"}), QStringList());
+    }
+
     void write_error_is_shown_and_nothing_claimed() {
         export_as(in_folder("no-folder/track"));
         const auto errors = session.take_errors();

@@ -158,6 +158,22 @@ private slots:
         fs::remove_all(data_path, ignored);
     }
 
+    void previews_open_large_enough_to_be_seen() {
+        open_video("Duration: 2.000\nVersion: v2\n" + std::string(format_line) + "\n" +
+                   block(jitter));
+        on_smoothen();
+        on_smoothen2();
+        for (const QString name : {"smoothen", "smoothen2"}) {
+            ImageCanvas* canvas = state().canvas_images[name];
+            QVERIFY(window(name)->isVisible());
+            QApplication::processEvents();
+            // The arena picture is 96 x 72.
+            QVERIFY2(
+                canvas->height() >= 72 && canvas->width() >= 96,
+                qPrintable(name + QString(": %1 x %2").arg(canvas->width()).arg(canvas->height())));
+        }
+    }
+
     void distance_window_has_its_form() {
         open_video("Duration: 2.000\nVersion: v2\n" + std::string(format_line) + "\n" +
                    block(jitter));
