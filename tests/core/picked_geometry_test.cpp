@@ -114,7 +114,7 @@ TEST(PickedGeometry, SeriesShowsTheBufferFromItsSecondVertexAndNumbersClosedPoly
     velt::PolygonSeries series;
     series.buffer = {{60, 60}};
     const cv::Mat one_vertex = velt::draw_polygon_series(base, series);
-    EXPECT_EQ(cv::countNonZero(one_vertex.reshape(1) != 50 & one_vertex.reshape(1) != 255), 0);
+    EXPECT_EQ(cv::countNonZero((one_vertex.reshape(1) != 50) & (one_vertex.reshape(1) != 255)), 0);
 
     series.buffer = {{0, 0}, {40, 0}, {40, 40}, {0, 40}};
     const cv::Mat open = velt::draw_polygon_series(base, series);
