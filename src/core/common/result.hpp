@@ -1,6 +1,7 @@
 #pragma once
 // Expected failures travel as values: a function returns its result or an
-// error message, and the caller tests which one it got.
+// error message, and the caller tests which one it got: dropping one unread
+// draws a compiler warning.
 
 #include <optional>
 #include <string>
@@ -13,7 +14,7 @@ struct Error {
 };
 
 template <class T>
-class Result {
+class [[nodiscard]] Result {
 public:
     Result(T value) : value_(std::move(value)) {}
     Result(Error error) : error_(std::move(error.message)) {}
@@ -38,7 +39,7 @@ private:
 };
 
 // The outcome of an operation that returns nothing but may fail.
-class Status {
+class [[nodiscard]] Status {
 public:
     Status() = default;
     Status(Error error) : error_(std::move(error.message)), failed_(true) {}
