@@ -2,7 +2,7 @@
 # Sets up, checks that every source file is formatted as .clang-format says,
 # builds every target with AddressSanitizer and UndefinedBehaviorSanitizer and
 # with warnings as errors, and runs every test (GUI tests on Qt's offscreen
-# platform).
+# platform); then runs the core tests that start threads under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -23,3 +23,22 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 cmake --build "$build"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+
+# ThreadSanitizer over the code that runs threads: the frame reader, the
+# background cache, the trackers and velt-track (--jobs included). Its build
+# leaves out the Qt parts, which these tests do not need.
+tsan_build=${VELT_TSAN_BUILD_DIR:-build-tsan}
+cmake -S . -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DVELT_TSAN=ON -DVELT_WERROR=ON -DVELT_BUILD_GUI=OFF -DVELT_BUILD_TESTS=ON
+cmake --build "$tsan_build"
+# gcc 12's ThreadSanitizer aborts with "unexpected memory mapping" on kernels
+# that randomise mmap addresses widely; without address randomisation it runs
+# everywhere. Where that cannot be turned off (a container may forbid it), the
+# tests run as they are.
+no_aslr=()
+if setarch "$(uname -m)" -R true 2>/dev/null; then no_aslr=(setarch "$(uname -m)" -R); fi
+threaded='^(FrameReader|BackgroundCache|AbsoluteTracker|DifferentialTracker|VeltTrack)\.'
+threaded+='|^(Fractions/AbsoluteThreshold|Buffers/DifferentialReference)\.'
+threaded+='|^ReadCoordinates\.ReadersOnSeveralThreads'
+"${no_aslr[@]}" ctest --test-dir "$tsan_build" --output-on-failure --no-tests=error \
+  -j "$(nproc)" -R "$threaded"
