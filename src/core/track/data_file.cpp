@@ -1,10 +1,7 @@
 #include "core/track/data_file.hpp"
 
-#include <re2/re2.h>
-
 #include <cinttypes>
 #include <cstdio>
-#include <vector>
 
 #include "core/common/file_io.hpp"
 #include "core/track/coordinate.hpp"
@@ -45,22 +42,16 @@ std::string fname_to_data(std::string_view video_path) {
 }
 
 std::string get_variable(std::string_view data_text, std::string_view key) {
-    // Latin-1 matching passes every byte of the value through, even bytes
-    // that are not valid UTF-8.
-    RE2::Options options;
-    options.set_encoding(RE2::Options::EncodingLatin1);
-    options.set_log_errors(false);
-    const RE2 expression(std::string(key) + ": (?P<var>.+)", options);
-    if (!expression.ok()) return {};
-    const int var = expression.NamedCapturingGroups().at("var");
-
-    std::vector<re2::StringPiece> groups(static_cast<size_t>(var) + 1);
+    // A plain search: a key is never pattern syntax, so no key can break the lookup.
+    const std::string marker = std::string(key) + ": ";
     std::string value;
     bool found = false;
     for_each_line(data_text, [&](std::string_view line) {
-        if (expression.Match(line, 0, line.size(), RE2::UNANCHORED, groups.data(),
-                             static_cast<int>(groups.size()))) {
-            value.assign(groups[var].data(), groups[var].size());
+        // Only the line's last marker can lack a character after it, so the
+        // first marker decides.
+        const size_t at = line.find(marker);
+        if (at != std::string_view::npos && at + marker.size() < line.size()) {
+            value = line.substr(at + marker.size());
             found = true;
         }
         return !found && !is_block_opener(line);

@@ -26,7 +26,7 @@ inline std::string vid_data(std::string_view video_path) { return fname_to_data(
 // The value of header key `key` in `data_text`: the rest of the first line
 // (before the first block opener) holding "<key>: " followed by at least one
 // character, trailing blanks and carriage returns included. Empty when no
-// header line has it. The key takes part in the lookup as pattern syntax.
+// header line has it. The key is plain text, never pattern syntax.
 std::string get_variable(std::string_view data_text, std::string_view key);
 
 // get_variable on the content of the file at `path`; the read error when the
