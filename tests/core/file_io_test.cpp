@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <string>
 
+#include "core/track/data_writer.hpp"
 #include "fixtures/temp_dir.hpp"
 
 namespace fs = std::filesystem;
@@ -16,6 +18,13 @@ mode_t mode_of(const fs::path& p) {
     struct stat st {};
     ::stat(p.c_str(), &st);
     return st.st_mode & 07777;
+}
+
+// The file's content, or why it cannot be read, so a failed read fails the
+// comparison instead of the test program.
+std::string text_of(const fs::path& p) {
+    auto read = velt::read_file(p);
+    return read ? *read : "(unreadable: " + read.error() + ")";
 }
 
 size_t files_in(const fs::path& dir) {
@@ -55,4 +64,30 @@ TEST(FileIo, FailureIsReportedAndTargetUntouched) {
     auto read = velt::read_file(dir / "absent.txt");
     EXPECT_FALSE(read.ok());
     EXPECT_FALSE(read.error().empty());
+}
+
+namespace {
+
+mode_t process_umask() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+}  // namespace
+
+TEST(DataFileReplacement, AnExistingFileKeepsItsModeAndANewOneGetsTheDefault) {
+    for (const mode_t mode : {0600u, 0640u, 0664u, 0444u, 0755u}) {
+        TempDir dir;
+        const fs::path target = dir / "clip.data";
+        ASSERT_TRUE(velt::write_file_atomic(target, "old", fs::perms(0600)));
+        ASSERT_EQ(::chmod(target.c_str(), mode), 0);
+        const velt::Status written = velt::write_data_file(target, "new");
+        ASSERT_TRUE(written.ok()) << written.error();
+        EXPECT_EQ(text_of(target), "new") << "mode 0" << std::oct << mode;
+        EXPECT_EQ(mode_of(target), mode) << "mode 0" << std::oct << mode;
+    }
+    TempDir dir;
+    ASSERT_TRUE(velt::write_data_file(dir / "new.data", "new"));
+    EXPECT_EQ(mode_of(dir / "new.data"), 0644u & ~process_umask());
 }

@@ -13,7 +13,9 @@ namespace velt {
 namespace fs = std::filesystem;
 
 Status write_data_file(const fs::path& path, std::string_view text) {
-    return write_file_atomic(path, text, fs::perms(0644));
+    // Someone who made a data file read-only for others, or group-writable,
+    // keeps that when the program rewrites it.
+    return write_file_atomic(path, text, fs::perms(0644), true);
 }
 
 std::string compose_data_text(std::string_view header, std::span<const Track> tracks,

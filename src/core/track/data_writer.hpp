@@ -22,9 +22,10 @@ struct WrittenText {
     Status status;
 };
 
-// Writes `text` whole to `path` with permission bits 0644, through a
-// temporary file renamed over the target: a crash or a full disk leaves the
-// old file or the new one, never a truncated one.
+// Writes `text` whole to `path` through a temporary file renamed over the
+// target: a crash or a full disk leaves the old file or the new one, never a
+// truncated one. An existing file keeps its permission bits; a new one gets
+// 0644 less the umask.
 Status write_data_file(const std::filesystem::path& path, std::string_view text);
 
 // `header`, then one block per track ("\n[\n", the lines joined by "\n",
