@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/track/data_writer.hpp"
 #include "fixtures/temp_dir.hpp"
@@ -90,4 +92,92 @@ TEST(DataFileReplacement, AnExistingFileKeepsItsModeAndANewOneGetsTheDefault) {
     TempDir dir;
     ASSERT_TRUE(velt::write_data_file(dir / "new.data", "new"));
     EXPECT_EQ(mode_of(dir / "new.data"), 0644u & ~process_umask());
+}
+
+namespace {
+
+// A way of reaching a data file through symbolic links: `links` are created
+// in order (name, what it points to), then the file is written through `write_to`.
+struct LinkCase {
+    std::string what;
+    std::vector<std::pair<std::string, std::string>> links;
+    std::string write_to;
+    std::string real;  // the file that must hold the new content
+};
+
+}  // namespace
+
+TEST(DataFileReplacement, AWriteThroughASymbolicLinkReplacesTheFileItLeadsTo) {
+    const std::vector<LinkCase> cases = {
+        {"relative link", {{"clip.data", "real.data"}}, "clip.data", "real.data"},
+        {"link to a file in another folder",
+         {{"a/clip.data", "../b/real.data"}},
+         "a/clip.data",
+         "b/real.data"},
+        {"chain of links",
+         {{"b/second.data", "real.data"}, {"clip.data", "b/second.data"}},
+         "clip.data",
+         "b/real.data"},
+        {"absolute link", {{"clip.data", "<dir>/b/real.data"}}, "clip.data", "b/real.data"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        fs::create_directories(dir / "a");
+        fs::create_directories(dir / "b");
+        ASSERT_TRUE(velt::write_file_atomic(dir / c.real, "old", fs::perms(0600)));
+        ASSERT_EQ(::chmod((dir / c.real).c_str(), 0640), 0);
+        for (const auto& [name, to] : c.links) {
+            std::string target = to;
+            if (target.starts_with("<dir>")) target = dir.path().string() + target.substr(5);
+            fs::create_symlink(target, dir / name);
+        }
+
+        const velt::Status written = velt::write_data_file(dir / c.write_to, "new");
+        ASSERT_TRUE(written.ok()) << c.what << ": " << written.error();
+        for (const auto& [name, to] : c.links) {
+            EXPECT_TRUE(fs::is_symlink(dir / name)) << c.what << ": " << name;
+        }
+        EXPECT_EQ(text_of(dir / c.real), "new") << c.what;
+        EXPECT_EQ(text_of(dir / c.write_to), "new") << c.what;
+        EXPECT_EQ(mode_of(dir / c.real), 0640u) << c.what;
+        // The temporary went where the real file is, and is gone.
+        for (const char* folder : {"", "a", "b"}) {
+            for (const auto& entry : fs::directory_iterator(dir / folder)) {
+                EXPECT_FALSE(entry.path().filename().string().ends_with(".tmp"))
+                    << c.what << ": " << entry.path();
+            }
+        }
+    }
+}
+
+TEST(DataFileReplacement, ADanglingLinkGetsItsFileWhenItsFolderExists) {
+    TempDir dir;
+    fs::create_symlink("later.data", dir / "clip.data");
+    fs::create_symlink("clip.data", dir / "chain.data");
+    ASSERT_TRUE(velt::write_data_file(dir / "chain.data", "first"));
+    EXPECT_TRUE(fs::is_symlink(dir / "chain.data"));
+    EXPECT_TRUE(fs::is_symlink(dir / "clip.data"));
+    EXPECT_EQ(text_of(dir / "later.data"), "first");
+    EXPECT_EQ(mode_of(dir / "later.data"), 0644u & ~process_umask());
+
+    const std::vector<std::pair<std::string, std::string>> no_folder = {
+        {"lost.data", "missing-folder/lost.data"},
+        {"deep.data", "missing-folder/deeper/lost.data"},
+    };
+    for (const auto& [name, to] : no_folder) {
+        fs::create_symlink(to, dir / name);
+        const velt::Status written = velt::write_data_file(dir / name, "x");
+        ASSERT_FALSE(written.ok()) << name;
+        EXPECT_NE(written.error().find("symbolic link"), std::string::npos) << written.error();
+        EXPECT_NE(written.error().find("does not exist"), std::string::npos) << written.error();
+        EXPECT_NE(written.error().find("missing-folder"), std::string::npos) << written.error();
+        EXPECT_TRUE(fs::is_symlink(dir / name)) << name;
+        EXPECT_FALSE(fs::exists(dir / "missing-folder")) << name;
+    }
+
+    fs::create_symlink("loop-b.data", dir / "loop-a.data");
+    fs::create_symlink("loop-a.data", dir / "loop-b.data");
+    const velt::Status looped = velt::write_data_file(dir / "loop-a.data", "x");
+    EXPECT_FALSE(looped.ok());
+    EXPECT_TRUE(fs::is_symlink(dir / "loop-a.data"));
 }
