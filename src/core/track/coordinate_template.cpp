@@ -88,6 +88,10 @@ std::optional<std::string> replacement(const Placeholder& p, const Coordinate& c
     return std::nullopt;
 }
 
+std::string too_complex(const std::string& why) {
+    return "this Format is too complex to read (" + why + ")";
+}
+
 }  // namespace
 
 std::vector<Placeholder> find_placeholders(std::string_view tmpl) {
@@ -133,12 +137,39 @@ std::string template_pattern(std::string_view tmpl) {
     return "^" + body + "$";
 }
 
-TemplateReader::TemplateReader(std::string_view tmpl) : pattern_(template_pattern(tmpl)) {
+TemplateReader::TemplateReader(std::string_view tmpl) {
+    // Checked in order of cost, so that no step ever sees a template that is
+    // too large for it.
+    if (tmpl.size() > max_template_size) {
+        error_ = too_complex(std::to_string(tmpl.size()) + " characters; at most " +
+                             std::to_string(max_template_size) + " are read");
+        return;
+    }
+    if (const size_t fields = find_placeholders(tmpl).size(); fields > max_template_fields) {
+        error_ = too_complex(std::to_string(fields) + " fields; at most " +
+                             std::to_string(max_template_fields) + " are read");
+        return;
+    }
+    pattern_ = template_pattern(tmpl);
     RE2::Options options;
     options.set_log_errors(false);
+    options.set_max_mem(template_memory);
     auto expression = std::make_shared<const RE2>(pattern_, options);
     if (!expression->ok()) {
-        error_ = expression->error();
+        const bool too_large = expression->error_code() == RE2::ErrorPatternTooLarge ||
+                               expression->error_code() == RE2::ErrorRepeatSize;
+        error_ = too_large ? too_complex(expression->error()) : expression->error();
+        return;
+    }
+    if (const int groups = expression->NumberOfCapturingGroups(); groups > max_template_groups) {
+        error_ = too_complex(std::to_string(groups) + " groups; at most " +
+                             std::to_string(max_template_groups) + " are read");
+        return;
+    }
+    if (const int size = expression->ProgramSize(); size > max_template_program) {
+        error_ =
+            too_complex("an expression of " + std::to_string(size) + " instructions; at most " +
+                        std::to_string(max_template_program) + " are read");
         return;
     }
     group_fields_.assign(static_cast<size_t>(expression->NumberOfCapturingGroups()) + 1,

@@ -29,6 +29,26 @@ namespace velt {
 // template cannot ask for more zeros or decimals than a line can sensibly hold.
 inline constexpr int max_type_number = 100;
 
+// Bounds on a template, far beyond any real one (the default template has 30
+// characters and 4 fields, and there are only 8 keys to name). A Format past
+// them is refused rather than read: building the expression of a megabyte of
+// placeholders takes minutes, and RE2's work to read a line grows with the
+// square of the expression's groups (about 0.2 ms a line at 64 groups, 0.7 ms
+// at 128, 110 ms at 1000, against 1.5 us for the default template).
+inline constexpr size_t max_template_size = 4096;
+inline constexpr size_t max_template_fields = 32;
+// A field is one group ({valid} two); groups in the literal text count too,
+// which bounds their nesting.
+inline constexpr int max_template_groups = 2 * max_template_fields;
+// RE2 instructions: about one a character for literal text and fields, but a
+// few characters of repetition count ("(?:.{0,1000})") can ask for thousands.
+inline constexpr int max_template_program = 2 * static_cast<int>(max_template_size);
+// RE2's memory for one expression and its cached automata: its default, set
+// on purpose. Within the bounds above an expression needs far less, and a
+// smaller budget (1 MiB) made expressions within the bounds fall back to
+// RE2's search without automaton, thousands of times slower.
+inline constexpr int64_t template_memory = 8 << 20;
+
 // One placeholder found in a template.
 struct Placeholder {
     std::string text;  // exactly as it stands in the template
@@ -68,9 +88,11 @@ public:
     explicit TemplateReader(std::string_view tmpl);
 
     // False when the expression does not compile (an unclosed bracket in the
-    // template's literal text, say); such a reader matches no line.
+    // template's literal text, say) or the template is past the bounds above
+    // (the error then says "this Format is too complex to read"); such a
+    // reader matches no line.
     bool ok() const;
-    // Why the expression does not compile; empty when it does.
+    // Why the expression cannot be used; empty when it can.
     const std::string& error() const { return error_; }
     const std::string& pattern() const { return pattern_; }
 
