@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/common/result.hpp"
 #include "core/track/coordinate.hpp"
 
 namespace re2 {
@@ -110,5 +111,16 @@ private:
     std::shared_ptr<const re2::RE2> expression_;
     std::vector<Field> group_fields_;  // by group number; 0 is the whole match
 };
+
+// Whether lines written with `tmpl` read back: the check every template gets
+// before a run writes with it. Refused: a line break (the line would split,
+// or add header lines); a template past the reader's bounds or whose
+// expression does not compile; lines that read as block markers; and any
+// field that a few varied sample records do not get back unchanged at the
+// template's own precision (an unknown or write-only key, a data type the key
+// does not read, pattern syntax between fields). The message names the first
+// such field. Blanks around the template are ignored, as data_format does;
+// an empty template stands for the default one.
+Status check_coordinate_template(std::string_view tmpl);
 
 }  // namespace velt
