@@ -18,13 +18,19 @@ std::string printf_text(const char* format, auto... values) {
     return text;
 }
 
+// `value` up to its first line feed or carriage return: the rest would stand
+// on lines of its own, where the lookup would take it for header values.
+std::string first_line(std::string_view value) {
+    return std::string(value.substr(0, value.find_first_of("\r\n")));
+}
+
 // Lines common to both header kinds, up to and including Version.
 std::string header_start(const HeaderFields& fields, const char* version) {
     std::string header =
         printf_text("Frames: %" PRId64 "\nDuration: %.3f", fields.frame_count, fields.duration);
     if (!fields.units.empty()) {
         header += printf_text("\nCoefficient: %f", fields.coefficient);
-        header += "\nUnits: " + fields.units;
+        header += "\nUnits: " + first_line(fields.units);
     }
     header += "\nVersion: ";
     header += version;
@@ -65,8 +71,22 @@ Result<std::string> get_variable_file(std::string_view key, const std::filesyste
     return get_variable(*content, key);
 }
 
+Status check_units(std::string_view units) {
+    if (units.find_first_of("\r\n") != std::string_view::npos) {
+        return Error{"The units cannot hold a line break: they stand on one line of the data file"};
+    }
+    // The header lookup finds "Key: " anywhere in a line, and the Units line
+    // comes before the Version and Format lines.
+    if (units.find(": ") != std::string_view::npos) {
+        return Error{
+            "The units cannot hold a colon followed by a blank: the data file would read "
+            "it as another header value"};
+    }
+    return {};
+}
+
 std::string make_data_fields(const HeaderFields& fields) {
-    return header_start(fields, "v2") + "\nFormat: " + fields.coord_format;
+    return header_start(fields, "v2") + "\nFormat: " + first_line(fields.coord_format);
 }
 
 std::string make_data_fields_multiple(const HeaderFields& fields, int64_t animals) {

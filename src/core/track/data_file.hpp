@@ -33,13 +33,21 @@ std::string get_variable(std::string_view data_text, std::string_view key);
 // file cannot be read.
 Result<std::string> get_variable_file(std::string_view key, const std::filesystem::path& path);
 
+// Whether `units` can name the units of a calibration. They stand on one
+// header line, so a line feed or carriage return is refused, and so is ": ",
+// which get_variable would take for the start of a later header value.
+Status check_units(std::string_view units);
+
 // The header of a single-animal file built from `fields` (Version "v2",
 // Format `coord_format`, Coefficient and Units only when a unit name is set).
+// The units and the template are written up to their first line break, so
+// that no value can add lines of its own to the header (check_units and
+// check_coordinate_template refuse such values before any run).
 std::string make_data_fields(const HeaderFields& fields);
 
 // The header of a multi-animal file: Version "v2-m", the default template as
 // Format and an Animals line with `animals`, or with `fields.animals` when
-// `animals` is 0.
+// `animals` is 0. Units as in make_data_fields.
 std::string make_data_fields_multiple(const HeaderFields& fields, int64_t animals);
 
 // Whether the coordinate readers treat `data_text` as a multi-animal file:
