@@ -83,6 +83,23 @@ TEST(HeaderLookup, FindsValuesAsTheyStandInTheHeader) {
     }
 }
 
+TEST(HeaderLookup, KeysArePlainTextWhateverCharactersTheyHold) {
+    const std::string text =
+        "Units: cm\n\\Q: quoted\nA(b: open\nx+: plus\n(?P<var>.+): named\n[\n]";
+    const std::vector<LookupCase> cases = {
+        {text, "\\Q", "quoted"},  // once quoted the rest of the pattern away and threw
+        {text, "\\Q\\E", ""},     // once an empty key that found Units
+        {text, "A(b", "open"},    // once a pattern that did not compile
+        {text, "x+", "plus"},    {text, "(?P<var>.+)", "named"},
+        {text, "U.its", ""},  // once any character
+    };
+    for (const auto& c : cases) {
+        std::string value;
+        ASSERT_NO_THROW(value = velt::get_variable(c.text, c.key)) << "key " << c.key;
+        EXPECT_EQ(value, c.value) << "key " << c.key << " in\n" << c.text;
+    }
+}
+
 TEST(HeaderLookup, UnitsInsideTheFirstBlockIsNotAHeaderValue) {
     const std::string text = "Frames: 2\nVersion: v2\nFormat: {x}\n[\nUnits: cm\n]";
     EXPECT_EQ(velt::get_variable(text, "Units"), "");

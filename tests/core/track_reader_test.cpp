@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "core/common/file_io.hpp"
 #include "core/track/coordinate_reader.hpp"
+#include "core/track/coordinate_template.hpp"
+#include "core/track/data_writer.hpp"
 #include "fixtures/temp_dir.hpp"
 
 namespace fs = std::filesystem;
@@ -197,3 +201,90 @@ TEST(ReadCoordinates, ReadersOnSeveralThreadsAgree) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string repeated(std::string_view unit, size_t count) {
+    std::string text;
+    text.reserve(unit.size() * count);
+    for (size_t i = 0; i < count; ++i) text += unit;
+    return text;
+}
+
+bool says_too_complex(const std::string& error) {
+    return error.find("this Format is too complex to read") != std::string::npos;
+}
+
+}  // namespace
+
+TEST(ComplexFormat, IsReportedInsteadOfRead) {
+    struct Case {
+        std::string what;
+        std::string format;
+    };
+    const std::vector<Case> cases = {
+        {"a megabyte of placeholders", repeated("{x} ", 1 << 18)},
+        {"thousands of nested groups", repeated("(", 2000) + "{x}" + repeated(")", 2000)},
+        {"thousands of groups side by side", repeated("(.*)", 1000)},
+        {"more characters than any template", repeated("a", velt::max_template_size + 1)},
+        {"more fields than any template", repeated("{x} ", velt::max_template_fields + 1)},
+        {"groups in the literal text", "{x}" + repeated("(a)", velt::max_template_groups)},
+        {"a repetition count past RE2's", "{x} a{1001}"},
+        {"thousands of instructions from a few characters", "{x}(?:.{0,1000})"},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        const std::string text =
+            "Frames: 2\nVersion: v2\nFormat: " + c.format + "\n[\n1: 2 3 0.000\n2: 4 5 1.000\n]";
+        const fs::path path = dir / "complex.data";
+        ASSERT_TRUE(velt::write_file_atomic(path, text, fs::perms(0644)));
+
+        // Only a hang detector: each call takes milliseconds.
+        const auto start = std::chrono::steady_clock::now();
+        const velt::TemplateReader reader(c.format);
+        const velt::Status readable = velt::check_data_format(text);
+        const Track track = velt::read_first_block(text);
+        const auto from_file = velt::get_coordinates_file(path);
+        const auto replaced = velt::replace_track(text, Track{}, 1);
+        const auto seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start);
+
+        EXPECT_FALSE(reader.ok()) << c.what;
+        EXPECT_TRUE(says_too_complex(reader.error())) << c.what << ": " << reader.error();
+        EXPECT_FALSE(readable.ok()) << c.what;
+        EXPECT_TRUE(says_too_complex(readable.error())) << c.what << ": " << readable.error();
+        EXPECT_TRUE(track.empty()) << c.what;
+        ASSERT_FALSE(from_file.ok()) << c.what;
+        EXPECT_TRUE(says_too_complex(from_file.error())) << c.what << ": " << from_file.error();
+        ASSERT_FALSE(replaced.ok()) << c.what;
+        EXPECT_TRUE(says_too_complex(replaced.error())) << c.what << ": " << replaced.error();
+        EXPECT_LT(seconds.count(), 20.0) << c.what;
+    }
+}
+
+TEST(ComplexFormat, TemplatesUpToTheBoundsAreRead) {
+    // As many fields as allowed, padded with literal text to the longest template.
+    std::string longest;
+    for (size_t i = 0; i < velt::max_template_fields; ++i) longest += i % 2 ? " {y}" : " {x}";
+    longest = "{frame_n}" + longest.substr(4) + " ";
+    longest += repeated("a", velt::max_template_size - longest.size());
+    ASSERT_EQ(longest.size(), velt::max_template_size);
+    ASSERT_EQ(velt::find_placeholders(longest).size(), velt::max_template_fields);
+
+    for (const std::string& format : {std::string(velt::default_template), longest,
+                                      "{x}" + repeated("(a)", velt::max_template_groups - 1)}) {
+        const velt::TemplateReader reader(format);
+        EXPECT_TRUE(reader.ok()) << format.substr(0, 40) << ": " << reader.error();
+        EXPECT_TRUE(velt::check_data_format("Format: " + format + "\n[\n]").ok());
+    }
+    Coordinate c;
+    c.Frame_N = 7;
+    c.X = 12;
+    c.Y = 345;
+    const std::string line = velt::format_template(longest, c);
+    const auto back = velt::TemplateReader(longest).read(line);
+    ASSERT_TRUE(back.has_value()) << line.substr(0, 80);
+    EXPECT_EQ(back->Frame_N, 7);
+    EXPECT_EQ(back->X, 12);
+    EXPECT_EQ(back->Y, 345);
+}

@@ -3,6 +3,7 @@
 
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/track/coordinate_template.hpp"
@@ -226,6 +227,82 @@ TEST(FormatTime, TruncatesAfterRealArithmetic) {
     for (const auto& c : cases) {
         EXPECT_EQ(velt::format_time(c.index, c.frames, c.duration), c.text)
             << c.index << " / " << c.frames << " x " << c.duration;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+struct RefusedTemplate {
+    std::string tmpl;
+    std::string named;  // what the message must hold: the first field that fails, or the reason
+};
+
+TEST(CheckTemplate, RefusesTemplatesWhoseLinesDoNotReadBack) {
+    const std::vector<RefusedTemplate> cases = {
+        {"{x}\n{y}", "line break"},
+        {"{frame_n}: {x} {y}\r", "line break"},
+        {"\n", "line break"},
+        {"{z} {x} {y}", "{z} does not come back unchanged"},
+        {"{X} {x}", "{X} does not come back unchanged"},
+        {"{frame_n}: {dx} {y}", "{dx} does not come back unchanged"},
+        {"{x} {y} {dy, f2}", "{dy, f2} does not come back unchanged"},
+        {"{x, d3} {y}", "{x, d3} does not come back unchanged"},
+        {"{frame_n, f1}: {x} {y}", "{frame_n, f1} does not come back unchanged"},
+        {"{x}.*{y}", "{y} does not come back unchanged"},
+        {"{x}|{y}", "{y} does not come back unchanged"},
+        {"{x}.{y}", "{y} does not come back unchanged"},
+        {"{x}{y}", "{x} does not come back unchanged"},
+        {"({x}) {y}", "{x} does not come back unchanged"},
+        {"{x} {y}?", "{x} does not come back unchanged"},
+        {"x+ {x}", "{x} does not come back unchanged"},
+        {"a+b", "does not match the template"},
+        {"]", "would open or close a block"},
+        {"{x} ({y}", "cannot be read back"},
+        {"{x} " + std::string(velt::max_template_size, 'a'), "this Format is too complex to read"},
+    };
+    for (const auto& c : cases) {
+        const velt::Status status = velt::check_coordinate_template(c.tmpl);
+        ASSERT_FALSE(status.ok()) << c.tmpl;
+        EXPECT_NE(status.error().find(c.named), std::string::npos)
+            << c.tmpl << "\nsays: " << status.error();
+        // The message shows the template, line breaks spelled out, long ones cut short.
+        std::string shown = c.tmpl.substr(0, 100);
+        for (const auto& [from, to] : {std::pair{"\n", "\\n"}, std::pair{"\r", "\\r"}}) {
+            for (size_t at = shown.find(from); at != std::string::npos; at = shown.find(from, at)) {
+                shown.replace(at, 1, to);
+                at += 2;
+            }
+        }
+        EXPECT_TRUE(status.error().starts_with("The template \"" + shown)) << status.error();
+        EXPECT_LT(status.error().size(), 400u) << status.error();
+    }
+}
+
+TEST(CheckTemplate, AcceptsTemplatesThatReadBack) {
+    const std::vector<std::string> templates = {
+        velt::default_template,
+        "{frame_n}: {x} {y} {valid} {frame_time} {delta}",
+        "{frame_n, i6};{x, f2};{y, i4};{delta, f5}",
+        "frame {frame_n} at {x}, {y} moved {delta, f3} valid={valid}",
+        "{x}-{x} {y}",
+        "{frame_n} {x} {y} {valid}",
+        "{frame_n} {x} {y} {valid} {delta, f3}",
+        "{frame_n} {x} {y} {valid} {delta}",
+        "{frame_n};{x};{y};{valid};{frame_time}",
+        "{frame_n} {frame_time}",
+        "{frame_n} {x}",
+        "{x};{y}",
+        "{x},{y}",
+        "{x}",
+        "  {x} {y}  ",  // blanks around it are not part of the written Format
+        "{x, f} {y, f0} {delta, i3} {valid, f3} {frame_time, i9}",
+        "",  // stands for the default template
+    };
+    for (const auto& tmpl : templates) {
+        const velt::Status status = velt::check_coordinate_template(tmpl);
+        EXPECT_TRUE(status.ok()) << tmpl << ": " << status.error();
     }
 }
 

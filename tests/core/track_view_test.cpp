@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -119,4 +121,38 @@ TEST(TrackView, WriteIntoBracketsWithoutLines) {
     auto back = velt::write_back("H: 1\n[\n]", {1, 0, 0}, "1: 2 3 0.000");
     ASSERT_TRUE(back);
     EXPECT_EQ(back->text, "H: 1\n[\n1: 2 3 0.000\n]");
+}
+
+TEST(TrackView, WriteBackIntoAnUnclosedOrEmptyLastBlock) {
+    struct Case {
+        std::string text;
+        velt::CoveredRange range;
+        std::string view;
+        std::string expected;  // the new text; empty when nothing changed
+    };
+    const std::vector<Case> cases = {
+        // The last line is the opener: its lines start after a line feed of their own.
+        {"H: 1\n[", {1, 0, 0}, "1: 2 3 0.000", "H: 1\n[\n1: 2 3 0.000"},
+        {"[", {1, 0, 0}, "1: 2 3 0.000\n2: 4 5 1.000", "[\n1: 2 3 0.000\n2: 4 5 1.000"},
+        {"H: 1\n[", {1, 0, 0}, "", ""},
+        {"H: 1\n[", {1, 7, 3}, "1: 2 3 0.000", "H: 1\n[\n1: 2 3 0.000"},
+        {"H: 1\n[\n1: 0 0 0.000\n]\n[",
+         {2, 0, 0},
+         "9: 9 9 0.000",
+         "H: 1\n[\n1: 0 0 0.000\n]\n[\n9: 9 9 0.000"},
+        // An opener followed by a final line feed holds one empty line.
+        {"H: 1\n[\n", {1, 0, 1}, "1: 2 3 0.000", "H: 1\n[\n1: 2 3 0.000"},
+        // A covered count beyond every line only reaches the end of the block.
+        {"[\n1: 0 0 0.000\n2: 1 1 1.000\n]",
+         {1, 1, static_cast<size_t>(-1)},
+         "5: 5 5 0.000",
+         "[\n1: 0 0 0.000\n5: 5 5 0.000\n]"},
+    };
+    for (const auto& c : cases) {
+        std::optional<velt::WriteBack> back;
+        ASSERT_NO_THROW(back = velt::write_back(c.text, c.range, c.view)) << c.text;
+        ASSERT_TRUE(back) << c.text;
+        EXPECT_EQ(back->text, c.expected) << c.text << "\nview: " << c.view;
+        EXPECT_EQ(back->changed, !c.expected.empty()) << c.text;
+    }
 }

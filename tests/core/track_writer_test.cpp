@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/common/file_io.hpp"
@@ -9,6 +10,7 @@
 #include "core/track/data_file.hpp"
 #include "core/track/data_writer.hpp"
 #include "core/track/format_time.hpp"
+#include "core/track/text_lines.hpp"
 #include "fixtures/temp_dir.hpp"
 
 namespace fs = std::filesystem;
@@ -67,6 +69,62 @@ TEST(ComposeDataText, MultiAnimalLayout) {
               "f3}\nAnimals: 3\n"
               "[\n1: 1 1 0.000\n]\n[\n\n]\n[\n1: 3 3 0.000\n2: 4 4 1.414\n]");
     EXPECT_EQ(velt::compose_data_text("H", {}, "{x}"), "H");
+}
+
+// The key of each header line of `text`, in order.
+std::vector<std::string> header_keys(const std::string& text) {
+    std::vector<std::string> keys;
+    for (const std::string_view line : velt::split_lines(velt::kept_header(text))) {
+        keys.emplace_back(line.substr(0, line.find(':')));
+    }
+    return keys;
+}
+
+TEST(CheckUnits, RefusesALineBreakAndTheHeaderNeverHoldsOne) {
+    for (const std::string units : {"cm", "\xb5m", "µm", "mm  ", "pix", ""}) {
+        EXPECT_TRUE(velt::check_units(units).ok()) << units;
+    }
+    const Track track = {at(1, 10, 20), at(2, 11, 21, 1.0)};
+    for (const std::string units :
+         {"cm\nFormat: {z}", "cm\r", "\n", "mm\r\nVersion: v2-m", "cm\n[\n1: 9 9 0.000\n]"}) {
+        const velt::Status status = velt::check_units(units);
+        ASSERT_FALSE(status.ok()) << units;
+        EXPECT_NE(status.error().find("line break"), std::string::npos) << status.error();
+        // Blanks for the line breaks would not do: the lookup finds "Version: " anywhere.
+
+        // Were such units to reach the header anyway, they stay on their one line.
+        velt::HeaderFields fields = run_fields(velt::default_template);
+        fields.units = units;
+        fields.coefficient = 0.5;
+        const std::string first_line = units.substr(0, units.find_first_of("\r\n"));
+        const std::vector<std::string> single_keys = {"Frames", "Duration", "Coefficient",
+                                                      "Units",  "Version",  "Format"};
+        std::vector<std::string> multi_keys = single_keys;
+        multi_keys.push_back("Animals");
+        const std::string single = velt::compose_single(fields, track);
+        const std::string multi = velt::compose_multiple(fields, {&track, 1});
+        EXPECT_EQ(header_keys(single), single_keys) << single;
+        EXPECT_EQ(header_keys(multi), multi_keys) << multi;
+        for (const std::string& text : {single, multi}) {
+            EXPECT_EQ(velt::get_variable(text, "Units"), first_line) << text;
+            EXPECT_EQ(velt::get_variable(text, "Version"), text == single ? "v2" : "v2-m") << text;
+            EXPECT_EQ(velt::data_format(text), velt::default_template) << text;
+            const Track back = velt::read_first_block(text);
+            ASSERT_EQ(back.size(), track.size()) << text;
+            EXPECT_EQ(back[1].X, 11) << text;
+            EXPECT_EQ(back[1].Y, 21) << text;
+        }
+    }
+    for (const std::string units : {"cm Version: v2-m", "mm Format: {z}"}) {
+        const velt::Status status = velt::check_units(units);
+        ASSERT_FALSE(status.ok()) << units;
+        EXPECT_NE(status.error().find("colon"), std::string::npos) << status.error();
+    }
+    // A template's line break would add a header line too.
+    const std::string text = velt::compose_single(run_fields("{x}\nUnits: evil {y}"), track);
+    EXPECT_EQ(header_keys(text),
+              (std::vector<std::string>{"Frames", "Duration", "Version", "Format"}));
+    EXPECT_EQ(velt::get_variable(text, "Units"), "") << text;
 }
 
 TEST(WriteDataFile, WritesWholeTextWith0644AndReadsBack) {

@@ -14,6 +14,7 @@ struct BlockSpan {
     size_t begin = 0;
     size_t end = 0;
     std::vector<std::string_view> lines;
+    bool opener_ends_text = false;  // the opener is the text's last line, without a line feed
 };
 
 std::optional<BlockSpan> find_block(std::string_view text, int block) {
@@ -28,7 +29,12 @@ std::optional<BlockSpan> find_block(std::string_view text, int block) {
         if (line == "[") {
             ++seen;
             inside = true;
-            if (seen == block) span.begin = stop + 1;
+            if (seen == block) {
+                // An opener on the last line has no line feed after it: its
+                // lines begin, and end, at the end of the text.
+                span.opener_ends_text = stop == text.size();
+                span.begin = std::min(stop + 1, text.size());
+            }
         } else if (line == "]") {
             if (inside && seen == block) {
                 span.end = start == 0 ? 0 : start - 1;
@@ -123,7 +129,8 @@ std::optional<WriteBack> write_back(std::string_view text, const CoveredRange& r
     const auto& old_lines = span->lines;
     const auto new_lines = split_lines(view_text);
     const size_t first = std::min(range.first, old_lines.size());
-    const size_t last = std::min(first + range.count, old_lines.size());
+    // Never first + count: a huge count would wrap around.
+    const size_t last = first + std::min(range.count, old_lines.size() - first);
 
     std::vector<std::string_view> merged(old_lines.begin(), old_lines.begin() + first);
     merged.insert(merged.end(), new_lines.begin(), new_lines.end());
@@ -140,6 +147,7 @@ std::optional<WriteBack> write_back(std::string_view text, const CoveredRange& r
     }
     result.text.reserve(text.size() + view_text.size());
     result.text.append(text.substr(0, span->begin));
+    if (span->opener_ends_text && !merged.empty()) result.text += '\n';
     result.text.append(join(merged, 0, merged.size()));
     // A block written as "[" directly followed by "]" has no line feed of its own to reuse.
     if (old_lines.empty() && !merged.empty() && span->end < text.size()) result.text += '\n';

@@ -99,9 +99,19 @@ Track get_coordinates_mul(std::string_view data_text, int64_t n,
     return records_of(*parsed, chosen);
 }
 
+Status check_data_format(std::string_view data_text) {
+    const std::string format = data_format(data_text);
+    const TemplateReader reader(format);
+    if (!reader.ok()) return Error{"The coordinate lines cannot be read: " + reader.error() + "."};
+    return {};
+}
+
 Result<Track> get_coordinates_file(const std::filesystem::path& path) {
     auto content = read_file(path);
     if (!content) return Error{content.error()};
+    if (const Status readable = check_data_format(*content); !readable) {
+        return Error{path.string() + ": " + readable.error()};
+    }
     return read_first_block(*content);
 }
 

@@ -37,8 +37,14 @@ Track read_first_block(std::string_view data_text);
 // The tracks of every block, in block order.
 std::vector<Track> read_all_blocks(std::string_view data_text);
 
+// Whether the coordinate lines of `data_text` can be read at all: the
+// error of its Format's expression (one that does not compile, or "this
+// Format is too complex to read"). The readers above read no line of a text
+// that fails it.
+Status check_data_format(std::string_view data_text);
+
 // The first block of the data file at `path`; the read error when the file
-// cannot be read.
+// cannot be read, check_data_format's when its Format cannot be.
 Result<Track> get_coordinates_file(const std::filesystem::path& path);
 
 }  // namespace velt

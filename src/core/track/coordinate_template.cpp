@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "core/track/number_text.hpp"
+#include "core/track/text_lines.hpp"
 
 namespace velt {
 
@@ -88,6 +89,10 @@ std::optional<std::string> replacement(const Placeholder& p, const Coordinate& c
     return std::nullopt;
 }
 
+std::string too_complex(const std::string& why) {
+    return "this Format is too complex to read (" + why + ")";
+}
+
 }  // namespace
 
 std::vector<Placeholder> find_placeholders(std::string_view tmpl) {
@@ -133,12 +138,39 @@ std::string template_pattern(std::string_view tmpl) {
     return "^" + body + "$";
 }
 
-TemplateReader::TemplateReader(std::string_view tmpl) : pattern_(template_pattern(tmpl)) {
+TemplateReader::TemplateReader(std::string_view tmpl) {
+    // Checked in order of cost, so that no step ever sees a template that is
+    // too large for it.
+    if (tmpl.size() > max_template_size) {
+        error_ = too_complex(std::to_string(tmpl.size()) + " characters; at most " +
+                             std::to_string(max_template_size) + " are read");
+        return;
+    }
+    if (const size_t fields = find_placeholders(tmpl).size(); fields > max_template_fields) {
+        error_ = too_complex(std::to_string(fields) + " fields; at most " +
+                             std::to_string(max_template_fields) + " are read");
+        return;
+    }
+    pattern_ = template_pattern(tmpl);
     RE2::Options options;
     options.set_log_errors(false);
+    options.set_max_mem(template_memory);
     auto expression = std::make_shared<const RE2>(pattern_, options);
     if (!expression->ok()) {
-        error_ = expression->error();
+        const bool too_large = expression->error_code() == RE2::ErrorPatternTooLarge ||
+                               expression->error_code() == RE2::ErrorRepeatSize;
+        error_ = too_large ? too_complex(expression->error()) : expression->error();
+        return;
+    }
+    if (const int groups = expression->NumberOfCapturingGroups(); groups > max_template_groups) {
+        error_ = too_complex(std::to_string(groups) + " groups; at most " +
+                             std::to_string(max_template_groups) + " are read");
+        return;
+    }
+    if (const int size = expression->ProgramSize(); size > max_template_program) {
+        error_ =
+            too_complex("an expression of " + std::to_string(size) + " instructions; at most " +
+                        std::to_string(max_template_program) + " are read");
         return;
     }
     group_fields_.assign(static_cast<size_t>(expression->NumberOfCapturingGroups()) + 1,
@@ -198,6 +230,115 @@ std::optional<Coordinate> TemplateReader::read(std::string_view line) const {
     if (const auto& valid = texts[static_cast<size_t>(Field::valid)]) c.Is_Valid = *valid == "true";
     if (const auto& time = texts[static_cast<size_t>(Field::frame_time)]) c.Frame_Time = *time;
     return c;
+}
+
+namespace {
+
+// Records that tell a field read back from one read wrongly: numbers of one
+// and of several digits (so that a field cannot borrow digits from the next
+// one unseen), zero, both validity values, deltas with more decimals than any
+// type keeps, a tie and a whole number, and times of one and three hour digits.
+std::vector<Coordinate> sample_records() {
+    auto record = [](int64_t x, int64_t y, int64_t n, double delta, bool valid, const char* time) {
+        Coordinate c;
+        c.X = x;
+        c.Y = y;
+        c.Frame_N = n;
+        c.Delta = delta;
+        c.Is_Valid = valid;
+        c.Frame_Time = time;
+        return c;
+    };
+    return {
+        record(312, 208, 17, 1.41421356, true, "00:00:00.680"),
+        record(0, 0, 1, 0.0, false, "00:00:00.000"),
+        record(7, 1079, 108000, 25.125, true, "01:00:00.000"),
+        record(1919, 5, 9, 3.0, false, "100:59:59.999"),
+        record(45, 6789, 2, 0.0625, true, "00:01:05.040"),
+    };
+}
+
+// The template as a message shows it: quoted, line breaks spelled out, and
+// cut short when it is too long to read in a message.
+std::string shown(std::string_view tmpl) {
+    constexpr size_t longest_shown = 120;
+    std::string text;
+    for (const char ch : tmpl.substr(0, longest_shown)) {
+        text += ch == '\n' ? "\\n" : ch == '\r' ? "\\r" : std::string(1, ch);
+    }
+    if (tmpl.size() > longest_shown) text += "...";
+    return "The template \"" + text + "\"";
+}
+
+std::string unreadable(std::string_view tmpl, const std::string& why) {
+    return shown(tmpl) + " cannot be read back: " + why;
+}
+
+std::string unchanged_error(std::string_view tmpl, const Placeholder& p, const std::string& why) {
+    return unreadable(tmpl, p.text + " does not come back unchanged (" + why + ")");
+}
+
+// The text the placeholder writes for `c`: its replacement, or the
+// placeholder itself where it stays in the line.
+std::string written_text(const Placeholder& p, const Coordinate& c) {
+    return replacement(p, c).value_or(p.text);
+}
+
+// Why the placeholder's own text cannot be read by its key's group, or
+// nothing when it can.
+std::optional<std::string> unreadable_field(const Placeholder& p, const Coordinate& c) {
+    const std::string_view group = key_group(p.key);
+    if (group.empty()) return p.key + " is not a key the program reads";
+    const std::string text = written_text(p, c);
+    const RE2 expression(group);
+    if (!RE2::FullMatch(text, expression)) {
+        return "it writes \"" + text + "\", which cannot be read as " + p.key;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+Status check_coordinate_template(std::string_view tmpl) {
+    if (tmpl.find_first_of("\r\n") != std::string_view::npos) {
+        return Error{
+            shown(tmpl) +
+            " cannot hold a line break: each coordinate line is one line of the data file"};
+    }
+    const std::string_view used = trim_blanks(tmpl);
+    const TemplateReader reader(used);
+    if (!reader.ok()) return Error{unreadable(tmpl, reader.error())};
+
+    const TemplateWriter writer(used);
+    const std::vector<Placeholder> placeholders = find_placeholders(used);
+    for (const Coordinate& sample : sample_records()) {
+        const std::string line = writer.format(sample);
+        if (is_block_opener(line) || is_block_closer(line)) {
+            return Error{
+                unreadable(tmpl, "its line \"" + line + "\" would open or close a block of lines")};
+        }
+        for (const Placeholder& p : placeholders) {
+            if (const auto why = unreadable_field(p, sample)) {
+                return Error{unchanged_error(tmpl, p, *why)};
+            }
+        }
+        const std::optional<Coordinate> back = reader.read(line);
+        if (!back) {
+            const std::string why = "the line \"" + line + "\" does not match the template";
+            if (placeholders.empty()) return Error{unreadable(tmpl, why)};
+            return Error{unchanged_error(tmpl, placeholders.front(), why)};
+        }
+        for (const Placeholder& p : placeholders) {
+            const std::string written = written_text(p, sample);
+            const std::string read = written_text(p, *back);
+            if (read != written) {
+                return Error{unchanged_error(
+                    tmpl, p,
+                    "the line \"" + line + "\" gives \"" + read + "\", not \"" + written + "\"")};
+            }
+        }
+    }
+    return {};
 }
 
 }  // namespace velt

@@ -1,10 +1,7 @@
 #include "core/track/data_file.hpp"
 
-#include <re2/re2.h>
-
 #include <cinttypes>
 #include <cstdio>
-#include <vector>
 
 #include "core/common/file_io.hpp"
 #include "core/track/coordinate.hpp"
@@ -21,13 +18,19 @@ std::string printf_text(const char* format, auto... values) {
     return text;
 }
 
+// `value` up to its first line feed or carriage return: the rest would stand
+// on lines of its own, where the lookup would take it for header values.
+std::string first_line(std::string_view value) {
+    return std::string(value.substr(0, value.find_first_of("\r\n")));
+}
+
 // Lines common to both header kinds, up to and including Version.
 std::string header_start(const HeaderFields& fields, const char* version) {
     std::string header =
         printf_text("Frames: %" PRId64 "\nDuration: %.3f", fields.frame_count, fields.duration);
     if (!fields.units.empty()) {
         header += printf_text("\nCoefficient: %f", fields.coefficient);
-        header += "\nUnits: " + fields.units;
+        header += "\nUnits: " + first_line(fields.units);
     }
     header += "\nVersion: ";
     header += version;
@@ -45,22 +48,16 @@ std::string fname_to_data(std::string_view video_path) {
 }
 
 std::string get_variable(std::string_view data_text, std::string_view key) {
-    // Latin-1 matching passes every byte of the value through, even bytes
-    // that are not valid UTF-8.
-    RE2::Options options;
-    options.set_encoding(RE2::Options::EncodingLatin1);
-    options.set_log_errors(false);
-    const RE2 expression(std::string(key) + ": (?P<var>.+)", options);
-    if (!expression.ok()) return {};
-    const int var = expression.NamedCapturingGroups().at("var");
-
-    std::vector<re2::StringPiece> groups(static_cast<size_t>(var) + 1);
+    // A plain search: a key is never pattern syntax, so no key can break the lookup.
+    const std::string marker = std::string(key) + ": ";
     std::string value;
     bool found = false;
     for_each_line(data_text, [&](std::string_view line) {
-        if (expression.Match(line, 0, line.size(), RE2::UNANCHORED, groups.data(),
-                             static_cast<int>(groups.size()))) {
-            value.assign(groups[var].data(), groups[var].size());
+        // Only the line's last marker can lack a character after it, so the
+        // first marker decides.
+        const size_t at = line.find(marker);
+        if (at != std::string_view::npos && at + marker.size() < line.size()) {
+            value = line.substr(at + marker.size());
             found = true;
         }
         return !found && !is_block_opener(line);
@@ -74,8 +71,22 @@ Result<std::string> get_variable_file(std::string_view key, const std::filesyste
     return get_variable(*content, key);
 }
 
+Status check_units(std::string_view units) {
+    if (units.find_first_of("\r\n") != std::string_view::npos) {
+        return Error{"The units cannot hold a line break: they stand on one line of the data file"};
+    }
+    // The header lookup finds "Key: " anywhere in a line, and the Units line
+    // comes before the Version and Format lines.
+    if (units.find(": ") != std::string_view::npos) {
+        return Error{
+            "The units cannot hold a colon followed by a blank: the data file would read "
+            "it as another header value"};
+    }
+    return {};
+}
+
 std::string make_data_fields(const HeaderFields& fields) {
-    return header_start(fields, "v2") + "\nFormat: " + fields.coord_format;
+    return header_start(fields, "v2") + "\nFormat: " + first_line(fields.coord_format);
 }
 
 std::string make_data_fields_multiple(const HeaderFields& fields, int64_t animals) {

@@ -26,20 +26,28 @@ inline std::string vid_data(std::string_view video_path) { return fname_to_data(
 // The value of header key `key` in `data_text`: the rest of the first line
 // (before the first block opener) holding "<key>: " followed by at least one
 // character, trailing blanks and carriage returns included. Empty when no
-// header line has it. The key takes part in the lookup as pattern syntax.
+// header line has it. The key is plain text, never pattern syntax.
 std::string get_variable(std::string_view data_text, std::string_view key);
 
 // get_variable on the content of the file at `path`; the read error when the
 // file cannot be read.
 Result<std::string> get_variable_file(std::string_view key, const std::filesystem::path& path);
 
+// Whether `units` can name the units of a calibration. They stand on one
+// header line, so a line feed or carriage return is refused, and so is ": ",
+// which get_variable would take for the start of a later header value.
+Status check_units(std::string_view units);
+
 // The header of a single-animal file built from `fields` (Version "v2",
 // Format `coord_format`, Coefficient and Units only when a unit name is set).
+// The units and the template are written up to their first line break, so
+// that no value can add lines of its own to the header (check_units and
+// check_coordinate_template refuse such values before any run).
 std::string make_data_fields(const HeaderFields& fields);
 
 // The header of a multi-animal file: Version "v2-m", the default template as
 // Format and an Animals line with `animals`, or with `fields.animals` when
-// `animals` is 0.
+// `animals` is 0. Units as in make_data_fields.
 std::string make_data_fields_multiple(const HeaderFields& fields, int64_t animals);
 
 // Whether the coordinate readers treat `data_text` as a multi-animal file:

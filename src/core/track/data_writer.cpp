@@ -13,7 +13,9 @@ namespace velt {
 namespace fs = std::filesystem;
 
 Status write_data_file(const fs::path& path, std::string_view text) {
-    return write_file_atomic(path, text, fs::perms(0644));
+    // Someone who made a data file read-only for others, or group-writable,
+    // keeps that when the program rewrites it.
+    return write_file_atomic(path, text, fs::perms(0644), true);
 }
 
 std::string compose_data_text(std::string_view header, std::span<const Track> tracks,
@@ -47,6 +49,11 @@ std::string compose_multiple(const HeaderFields& fields, std::span<const Track> 
 Result<std::string> replace_track(std::string_view data_text, const Track& track,
                                   int64_t animal_id) {
     const std::string format = data_format(data_text);
+    // Lines that could not be read back are not written; and a Format past the
+    // reader's bounds could take minutes to write with.
+    if (const Status readable = check_data_format(data_text); !readable) {
+        return Error{readable.error()};
+    }
     if (!is_multi_animal(data_text)) {
         return compose_data_text(kept_header(data_text), std::span(&track, 1), format);
     }

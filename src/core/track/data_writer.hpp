@@ -22,9 +22,10 @@ struct WrittenText {
     Status status;
 };
 
-// Writes `text` whole to `path` with permission bits 0644, through a
-// temporary file renamed over the target: a crash or a full disk leaves the
-// old file or the new one, never a truncated one.
+// Writes `text` whole to `path` through a temporary file renamed over the
+// target: a crash or a full disk leaves the old file or the new one, never a
+// truncated one. An existing file keeps its permission bits; a new one gets
+// 0644 less the umask.
 Status write_data_file(const std::filesystem::path& path, std::string_view text);
 
 // `header`, then one block per track ("\n[\n", the lines joined by "\n",
@@ -46,7 +47,8 @@ std::string compose_multiple(const HeaderFields& fields, std::span<const Track> 
 // text's own Format after its kept header. A single-animal text becomes the
 // header and one block; in a multi-animal text only block `animal_id` takes
 // `track`, every other block being read back and written again in the same
-// Format. An error, and no text, when a multi-animal text has no such block.
+// Format. An error, and no text, when a multi-animal text has no such block
+// or when the text's Format cannot be read (check_data_format).
 Result<std::string> replace_track(std::string_view data_text, const Track& track,
                                   int64_t animal_id);
 
