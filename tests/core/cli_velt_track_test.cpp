@@ -118,8 +118,8 @@ TEST(VeltTrack, WritesTheSameDataFileAsTheGuiAndReportsAFailedVideo) {
 
     const Outcome outcome = run({first.path().string(), missing, second.path().string()});
     EXPECT_EQ(outcome.status, velt::cli::exit_not_tracked);
-    EXPECT_EQ(lines_of(outcome.err),
-              (std::vector<std::string>{missing + ": Error opening file: " + missing}));
+    EXPECT_EQ(lines_of(outcome.err), (std::vector<std::string>{missing + ": Error opening file: " +
+                                                               missing + " (no such file)"}));
     EXPECT_FALSE(fs::exists(velt::fname_to_data(missing)));
 
     const std::string first_text = text_of(data_of(first));

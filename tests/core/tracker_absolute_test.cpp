@@ -296,7 +296,7 @@ TEST(AbsoluteTracker, VideoThatCannotBeOpenedFailsWithTheOpeningError) {
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(result.outcome, RunOutcome::failed);
     EXPECT_FALSE(result.opened);
-    EXPECT_EQ(result.error, "Error opening file: " + path);
+    EXPECT_EQ(result.error, "Error opening file: " + path + " (not a video that can be decoded)");
     EXPECT_FALSE(std::filesystem::exists(velt::fname_to_data(path)));
 }
 

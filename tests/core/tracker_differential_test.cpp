@@ -267,8 +267,8 @@ TEST(DifferentialTracker, VideoThatCannotBeOpenedFailsWithTheOpeningError) {
     ::testing::internal::CaptureStdout();
     const RunResult result = velt::process_diff(input, {});
     EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-              "Error opening file: " + input.video_path + "\n");
+              "Error opening file: " + input.video_path + " (no such file)\n");
     EXPECT_EQ(result.outcome, RunOutcome::failed);
     EXPECT_FALSE(result.opened);
-    EXPECT_EQ(result.error, "Error opening file: " + input.video_path);
+    EXPECT_EQ(result.error, "Error opening file: " + input.video_path + " (no such file)");
 }

@@ -249,8 +249,8 @@ TEST(Background, FailureLeavesTheCacheAsItWas) {
             background = mul ? velt::get_bg_mul(cache, missing) : velt::get_bg(cache, missing);
         });
         ASSERT_FALSE(background.ok());
-        EXPECT_EQ(background.error(), "Error opening file: " + missing);
-        const std::string opening_line = "Error opening file: " + missing + "\n";
+        EXPECT_EQ(background.error(), "Error opening file: " + missing + " (no such file)");
+        const std::string opening_line = "Error opening file: " + missing + " (no such file)\n";
         EXPECT_EQ(out, mul ? opening_line : "Fname: " + missing + "\n" + opening_line);
         EXPECT_FALSE(cache.valid());
         EXPECT_TRUE(same_pixels(cache.image(), old));
