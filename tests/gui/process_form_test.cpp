@@ -469,7 +469,8 @@ private slots:
         wait_for_the_run();
 
         QCOMPARE(errors, QStringList{"Error opening file: " +
-                                     QString::fromStdString(video.path().string())});
+                                     QString::fromStdString(video.path().string()) +
+                                     " (not a video that can be decoded)"});
         QVERIFY(loading_shown());
         QPointer<QWidget> stale = loading();
         QPointer<QPushButton> stale_cancel = cancel_button();
