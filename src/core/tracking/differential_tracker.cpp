@@ -43,7 +43,7 @@ void say(const RunCallbacks& callbacks, const std::string& line) {
 
 RunResult track_differential(FrameSource& source, const VideoTiming& timing, const RunInput& input,
                              const RunCallbacks& callbacks) {
-    if (auto checked = check_params(input.params, true); !checked) {
+    if (auto checked = check_run_input(input, true); !checked) {
         return failed_run(input, true, timing, checked.error());
     }
     try {
@@ -66,7 +66,7 @@ RunResult track_differential(FrameSource& source, const VideoTiming& timing, con
 }
 
 RunResult process_diff(const RunInput& input, const RunCallbacks& callbacks) {
-    if (auto checked = check_params(input.params, true); !checked) {
+    if (auto checked = check_run_input(input, true); !checked) {
         return failed_run(input, false, {}, checked.error());
     }
     cv::VideoCapture capture;

@@ -75,6 +75,11 @@ struct RunResult {
     std::string failure() const;
 };
 
+// Everything that keeps a run from starting, checked before the video is
+// opened: the parameters (the buffer's too when `differential`) and a data
+// file that would be the video itself.
+Status check_run_input(const RunInput& input, bool differential);
+
 // The background of the video as the absolute tracker needs it (grey,
 // unblurred); called once, after the video has been opened.
 using BackgroundSource = std::function<Result<cv::Mat>()>;
