@@ -121,7 +121,8 @@ TEST_P(DifferentialReference, EachFrameIsComparedWithTheFrameBufferMinusOneEarli
 
 INSTANTIATE_TEST_SUITE_P(Buffers, DifferentialReference,
                          ::testing::Values(BufferCase{20, 1}, BufferCase{20, 2}, BufferCase{20, 5},
-                                           BufferCase{75, 60}));
+                                           BufferCase{75, 60}, BufferCase{30, 30},
+                                           BufferCase{20, 1000}));
 
 TEST(DifferentialTracker, BufferOfOneComparesEveryFrameWithItself) {
     TempDir dir;

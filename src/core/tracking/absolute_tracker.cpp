@@ -17,7 +17,7 @@ public:
         cv::Mat grey;
         prepare_frame(background, blur, grey, reference_);
     }
-    const cv::Mat& reference_for(const cv::Mat&) override { return reference_; }
+    Result<const cv::Mat*> reference_for(const cv::Mat&) override { return &reference_; }
 
 private:
     cv::Mat reference_;

@@ -93,7 +93,10 @@ LoopResult track_frames(FrameSource& source, const VideoTiming& timing, FrameRef
         reader.recycle(std::move(item.frame));
         if (callbacks.progress) callbacks.progress(processed, timing.frame_count);
 
-        const cv::Mat& compared = reference.reference_for(prepared);
+        const Result<const cv::Mat*> found = reference.reference_for(prepared);
+        if (!found)
+            return failed_loop("Tracking " + input.video_path + " failed: " + found.error());
+        const cv::Mat& compared = **found;
         if (compared.size() != prepared.size() || compared.type() != prepared.type()) {
             return failed_loop("Frame " + std::to_string(processed + 1) + " of " +
                                input.video_path + " is " + size_text(prepared) +

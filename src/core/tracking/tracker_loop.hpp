@@ -5,6 +5,7 @@
 #include <opencv2/core.hpp>
 #include <string>
 
+#include "core/common/result.hpp"
 #include "core/track/coordinate.hpp"
 #include "core/tracking/frame_source.hpp"
 #include "core/tracking/tracking_run.hpp"
@@ -16,8 +17,9 @@ class FrameReference {
 public:
     virtual ~FrameReference() = default;
     // The reference for `prepared`, the current prepared frame; valid until
-    // the next call.
-    virtual const cv::Mat& reference_for(const cv::Mat& prepared) = 0;
+    // the next call and until `prepared` changes. Fails when the reference
+    // cannot be had; the run then fails with that reason.
+    virtual Result<const cv::Mat*> reference_for(const cv::Mat& prepared) = 0;
 };
 
 // Whether a frame that was read but decoded to nothing ends the video or is
