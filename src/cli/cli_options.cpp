@@ -170,8 +170,11 @@ Progress bars appear on standard error when it is a terminal. A video that
 cannot be tracked is reported on standard error as "path: reason" and gets no
 data file; the other videos are tracked all the same. So is a video whose
 data file would be the video itself or the data file of an earlier VIDEO
-(a.avi and a.mkv both write a.data: a.mkv is not tracked). Ctrl+C stops every
-run without writing its data file; a data file is always written whole.
+(a.avi and a.mkv both write a.data: a.mkv is not tracked). A video that ends
+before the frame count its header promises is tracked and reported as
+"path: the video ended after R of N frames"; its data file's Frames and
+Duration then describe the R frames read. Ctrl+C stops every run without
+writing its data file; a data file is always written whole.
 
 Exit status: 0 when every video was tracked, 1 when any was not, 2 on bad
 arguments.

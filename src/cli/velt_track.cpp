@@ -92,6 +92,7 @@ int run_velt_track(std::span<const std::string> args, std::ostream& out, std::os
                 };
                 const RunResult result = track_video(options, video, callbacks);
                 tracked[*index] = result.ok() ? 1 : 0;
+                if (result.ok() && !result.warning.empty()) board.say(result.warning);
                 std::string line;
                 if (!result.ok()) {
                     line = video + ": " + result.failure();

@@ -234,6 +234,16 @@ const BatchCase batch_cases[] = {
                       {},
                       {(dir / "pipe.data").string()}};
      }},
+    {"EndsEarly",
+     [](const fs::path& dir) {
+         VideoSpec recipe = png_walk(40);
+         recipe.broken_frame = 25;
+         const std::string video = write_test_video(dir / "cut.avi", recipe).path().string();
+         return Batch{{video},
+                      velt::cli::exit_tracked,
+                      {video + ": the video ended after 25 of 40 frames"},
+                      {{(dir / "cut.data").string(), 25}}};
+     }},
     {"OneFrame",
      [](const fs::path& dir) {
          VideoSpec recipe = walking_blob(2);
