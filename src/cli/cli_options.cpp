@@ -117,6 +117,10 @@ Result<CliOptions> parse_cli(std::span<const std::string> args) {
             options.quiet = true;
             continue;
         }
+        if (arg == "--verbose") {
+            options.verbose = true;
+            continue;
+        }
         const size_t equals = arg.find('=');
         const std::string name = arg.substr(0, equals);
         if (!takes_value(name)) return bad("unknown option " + name);
@@ -164,6 +168,8 @@ Options:
   --jobs N            track up to N videos at once (default 1; each video
                       keeps about two cores busy)
   -q, --quiet         no progress bars
+      --verbose       let the video decoder's own messages (FFmpeg's about
+                      damaged data) through to standard error
   -h, --help          show this text and exit
 
 Progress bars appear on standard error when it is a terminal. A video that

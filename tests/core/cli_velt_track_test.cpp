@@ -379,6 +379,55 @@ TEST(VeltTrack, BarShowsTheShareOfFramesDone) {
               "[##############################] 100% (45/30) b");
 }
 
+// The decoder's complaints about a damaged file reach standard error only
+// with --verbose; the warning about the frames missing always does.
+TEST(VeltTrack, DecoderMessagesOnlyWhenVerbose) {
+    TempDir dir;
+    VideoSpec recipe = walking_blob(40);
+    recipe.codec = velt::testing::VideoCodec::png_avi;
+    recipe.broken_frame = 25;
+    const std::string video = write_test_video(dir / "cut.avi", recipe).path().string();
+    const std::string warning = video + ": the video ended after 25 of 40 frames\n";
+    // The environment as the user has it, less the variable that quiets
+    // FFmpeg on its own.
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        if (std::string(*variable).rfind("OPENCV_FFMPEG_LOGLEVEL=", 0) != 0)
+            environment.emplace_back(*variable);
+    }
+    auto run_program = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), VELT_TRACK_PROGRAM);
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        std::vector<char*> envp;
+        for (std::string& variable : environment) envp.push_back(variable.data());
+        envp.push_back(nullptr);
+        const std::string err_path = (dir / "stderr.txt").string();
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&files, STDERR_FILENO, err_path.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid = 0;
+        EXPECT_EQ(posix_spawn(&pid, VELT_TRACK_PROGRAM, &files, nullptr, argv.data(), envp.data()),
+                  0);
+        posix_spawn_file_actions_destroy(&files);
+        int status = 0;
+        EXPECT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), velt::cli::exit_tracked);
+        return text_of(err_path);
+    };
+
+    EXPECT_EQ(run_program({video}), warning);
+    EXPECT_EQ(run_program({"--quiet", video}), warning);
+    const std::string verbose = run_program({"--verbose", video});
+    EXPECT_NE(verbose.find("[png @ "), std::string::npos) << verbose;
+    EXPECT_NE(verbose.find(warning), std::string::npos) << verbose;
+    EXPECT_EQ(velt::read_first_block(text_of(velt::fname_to_data(video))).size(), 25u);
+}
+
 // Ctrl+C in the middle of a batch: the command stops, every data file on
 // disk is whole, and the videos left without one are named.
 TEST(VeltTrack, CtrlCLeavesNoPartialDataFile) {

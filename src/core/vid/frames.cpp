@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
+#include <opencv2/core/utils/logger.hpp>
 #include <system_error>
 
 #include "core/common/diagnostics.hpp"
@@ -60,6 +62,14 @@ Status check_video_file(const std::string& path) {
     const std::uintmax_t size = fs::file_size(path, error);
     if (!error && size == 0) return Error{opening_error(path, "an empty file")};
     return {};
+}
+
+void quiet_decoder_messages() {
+    // OpenCV reads this when it first sets up FFmpeg and then passes it to
+    // av_log_set_level; -8 is AV_LOG_QUIET. Without it FFmpeg's default
+    // callback prints every complaint about damaged data to standard error.
+    ::setenv("OPENCV_FFMPEG_LOGLEVEL", "-8", 1);
+    cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
 }
 
 Status open_video(cv::VideoCapture& capture, const std::string& path) {

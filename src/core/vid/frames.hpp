@@ -28,6 +28,12 @@ Status check_video_file(const std::string& path);
 // is also written to standard output as a line of its own.
 Status open_video(cv::VideoCapture& capture, const std::string& path);
 
+// Keeps the decoder's own log lines (FFmpeg's complaints about damaged data,
+// OpenCV's warnings) off standard error and standard output for the rest of
+// the process. Takes full effect only when called before the first video is
+// opened: OpenCV sets up FFmpeg's logging once, on the first opening.
+void quiet_decoder_messages();
+
 // The first frame of the video at `path` that holds pixels, as the back end
 // delivers it (BGR for colour videos). Empty when the video ends or breaks
 // before any such frame; fails only when the video cannot be opened.
