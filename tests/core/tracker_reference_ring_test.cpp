@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <opencv2/core.hpp>
 #include <string>
@@ -35,6 +36,8 @@ const RingCase ring_cases[] = {
     {"BufferOfOne", 1, 20, 20, 0},
     {"UnknownLength", 5, 100, 0, 5},
     {"UnknownLengthLargeBuffer", 1000, 50, 0, 50},
+    // A damaged header's count that no video has is no count at all.
+    {"AbsurdCount", 5, 100, INT64_MAX, 5},
     // A header a few frames short: the slack keeps the references.
     {"HeaderShortWithinTheSlack", 20, 60, 50, 20},
     // Far longer than promised: the run fails rather than compare a frame

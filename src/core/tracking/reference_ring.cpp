@@ -6,11 +6,20 @@
 
 namespace velt {
 
+namespace {
+
+// No video has this many frames; a damaged header may claim any number, and
+// the slack must not overflow past it.
+constexpr int64_t believable_frames = int64_t{1} << 40;
+
+}  // namespace
+
 ReferenceRing::ReferenceRing(int64_t buffer, int64_t promised_frames)
     : lag_(std::max<int64_t>(buffer, 1) - 1),
       promised_(promised_frames),
-      last_needed_(promised_frames > 0 ? promised_frames - 1 + slack(promised_frames)
-                                       : std::numeric_limits<int64_t>::max()) {}
+      last_needed_(promised_frames > 0 && promised_frames < believable_frames
+                       ? promised_frames - 1 + slack(promised_frames)
+                       : std::numeric_limits<int64_t>::max()) {}
 
 Result<const cv::Mat*> ReferenceRing::reference_for(const cv::Mat& prepared) {
     const int64_t index = next_++;
@@ -27,7 +36,6 @@ Result<const cv::Mat*> ReferenceRing::reference_for(const cv::Mat& prepared) {
     if (index == 0 || needed_later) {
         prepared.copyTo(spare_);
         kept_.push_back({index, std::move(spare_)});
-        spare_ = cv::Mat();
     }
     if (kept_.empty() || kept_.front().index != wanted) {
         return Error{"the video has more frames than the " + std::to_string(promised_) +

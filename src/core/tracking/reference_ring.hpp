@@ -20,7 +20,7 @@ namespace velt {
 class ReferenceRing : public FrameReference {
 public:
     // `buffer` at least 1; `promised_frames` the video's frame count, 0 when
-    // unknown.
+    // unknown (an absurdly large count counts as unknown).
     ReferenceRing(int64_t buffer, int64_t promised_frames);
 
     // Fails when the video goes on so far past its promised frame count that
