@@ -26,7 +26,7 @@ struct Videos {
     std::string ffv1;
 
     Videos() {
-        velt::testing::VideoSpec recipe;
+        velt::testing::VideoRecipe recipe;
         recipe.size = full_hd;
         recipe.frame_count = 12;
         recipe.blobs.push_back({.start = {200, 200}, .legs = {{{1700, 900}, 11}}, .radius = 30});
@@ -106,6 +106,18 @@ void BM_EstimateBackground(benchmark::State& state) {
     state.SetLabel(state.range(0) == 0 ? "MJPG" : "FFV1");
 }
 BENCHMARK(BM_EstimateBackground)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// What the background editor computes at each slider release: four chosen
+// frames read by seeking, combined and turned grey.
+void BM_CustomBackground(benchmark::State& state) {
+    const std::string& path = video_for(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        auto background = velt::get_bg_custom(path, {2, 5, 8, 11});
+        benchmark::DoNotOptimize(background->data);
+    }
+    state.SetLabel(state.range(0) == 0 ? "MJPG" : "FFV1");
+}
+BENCHMARK(BM_CustomBackground)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The cached answer: one copy of the grey background.
 void BM_CachedBackground(benchmark::State& state) {

@@ -22,7 +22,7 @@ namespace {
 constexpr int track_frames = 108000;
 
 void open_long_track(const QTemporaryDir& folder) {
-    velt::testing::VideoSpec recipe;
+    velt::testing::VideoRecipe recipe;
     recipe.size = {64, 48};
     recipe.frame_count = 6;
     velt::testing::write_test_video(folder.filePath("hour.mkv").toStdString(), recipe);

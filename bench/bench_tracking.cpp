@@ -37,7 +37,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using velt::testing::TestVideo;
-using velt::testing::VideoSpec;
+using velt::testing::VideoRecipe;
 using Clock = std::chrono::steady_clock;
 
 // One blob walking around the arena, written once per size and kept for the
@@ -47,7 +47,7 @@ const TestVideo& mjpg_video(cv::Size size, int frames) {
     static std::map<std::pair<int, int>, std::unique_ptr<TestVideo>> videos;
     auto& video = videos[{size.width, size.height}];
     if (!video) {
-        VideoSpec recipe;
+        VideoRecipe recipe;
         recipe.size = size;
         recipe.frame_count = frames;
         recipe.fps = 25.0;

@@ -32,15 +32,15 @@ extern char** environ;
 
 using velt::testing::TempDir;
 using velt::testing::TestVideo;
-using velt::testing::VideoSpec;
+using velt::testing::VideoRecipe;
 using velt::testing::write_test_video;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-VideoSpec walking_blob(int frames, unsigned seed = 1) {
-    VideoSpec recipe;
+VideoRecipe walking_blob(int frames, unsigned seed = 1) {
+    VideoRecipe recipe;
     recipe.size = {96, 72};
     recipe.frame_count = frames;
     recipe.texture_seed = seed;
@@ -155,8 +155,8 @@ struct BatchCase {
 
 std::string bytes_of(const fs::path& path) { return text_of(path.string()); }
 
-VideoSpec png_walk(int frames) {
-    VideoSpec recipe = walking_blob(frames);
+VideoRecipe png_walk(int frames) {
+    VideoRecipe recipe = walking_blob(frames);
     recipe.codec = velt::testing::VideoCodec::png_avi;
     return recipe;
 }
@@ -236,7 +236,7 @@ const BatchCase batch_cases[] = {
      }},
     {"EndsEarly",
      [](const fs::path& dir) {
-         VideoSpec recipe = png_walk(40);
+         VideoRecipe recipe = png_walk(40);
          recipe.broken_frame = 25;
          const std::string video = write_test_video(dir / "cut.avi", recipe).path().string();
          return Batch{{video},
@@ -246,7 +246,7 @@ const BatchCase batch_cases[] = {
      }},
     {"OneFrame",
      [](const fs::path& dir) {
-         VideoSpec recipe = walking_blob(2);
+         VideoRecipe recipe = walking_blob(2);
          recipe.frame_count = 1;
          const std::string video = write_test_video(dir / "one.mkv", recipe).path().string();
          return Batch{{video}, velt::cli::exit_tracked, {}, {{(dir / "one.data").string(), 1}}};
@@ -383,7 +383,7 @@ TEST(VeltTrack, BarShowsTheShareOfFramesDone) {
 // with --verbose; the warning about the frames missing always does.
 TEST(VeltTrack, DecoderMessagesOnlyWhenVerbose) {
     TempDir dir;
-    VideoSpec recipe = walking_blob(40);
+    VideoRecipe recipe = walking_blob(40);
     recipe.codec = velt::testing::VideoCodec::png_avi;
     recipe.broken_frame = 25;
     const std::string video = write_test_video(dir / "cut.avi", recipe).path().string();
@@ -435,7 +435,7 @@ TEST(VeltTrack, CtrlCLeavesNoPartialDataFile) {
     std::vector<std::string> videos;
     // Long enough that the batch is still running when the signal comes.
     for (unsigned i = 0; i < 6; ++i) {
-        VideoSpec recipe = walking_blob(400, i + 1);
+        VideoRecipe recipe = walking_blob(400, i + 1);
         recipe.size = {160, 120};
         videos.push_back(
             write_test_video(dir / ("trial" + std::to_string(i) + ".mkv"), recipe).path().string());

@@ -207,19 +207,6 @@ TEST(GraphLines, PathDataListsMeanEachPathAndMedian) {
     EXPECT_STREQ(velt::path_data_title, "Path data");
 }
 
-TEST(GraphLines, PressesMapLinearlyOntoImagePixels) {
-    struct Case {
-        float x, y;
-        cv::Point pixel;
-    };
-    for (const Case& c :
-         {Case{0, 0, {0, 0}}, Case{50, 50, {100, 150}}, Case{199.9f, 99.9f, {399, 299}},
-          Case{0.4f, 0.2f, {0, 0}}, Case{1.0f, 0.5f, {2, 1}}}) {
-        EXPECT_EQ(velt::press_to_pixel(c.x, c.y, 200, 100, 400, 300), c.pixel) << c.x << "," << c.y;
-    }
-    EXPECT_EQ(velt::press_to_pixel(5, 5, 0, 0, 400, 300), cv::Point(0, 0));
-}
-
 TEST(GraphLines, CentreCrossesAreDrawnOnACopy) {
     const cv::Mat mat(60, 80, CV_8UC3, cv::Scalar(60, 60, 60));
     const cv::Mat marked = velt::mark_centres(mat, {30, 25}, {0, 0});

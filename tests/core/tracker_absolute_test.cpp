@@ -26,15 +26,15 @@ using velt::testing::Blob;
 using velt::testing::TempDir;
 using velt::testing::TestVideo;
 using velt::testing::VideoCodec;
-using velt::testing::VideoSpec;
+using velt::testing::VideoRecipe;
 using velt::testing::write_test_video;
 
 namespace {
 
 // A blob that never stands in the same place in two of the four background
 // samples (frames 0, 4, 7 and 11 of 60), so the background is the bare arena.
-VideoSpec walking_blob() {
-    VideoSpec recipe;
+VideoRecipe walking_blob() {
+    VideoRecipe recipe;
     recipe.size = {120, 90};
     recipe.frame_count = 60;
     recipe.blobs.push_back(
@@ -160,7 +160,7 @@ TEST(AbsoluteTracker, LinesFollowTheTemplateWithValidityAndFrameTimes) {
 
 TEST(AbsoluteTracker, FramesEqualToTheBackgroundAreInvalidAtTheOrigin) {
     TempDir dir;
-    VideoSpec recipe;
+    VideoRecipe recipe;
     recipe.frame_count = 20;
     const TestVideo video = write_test_video(dir / "empty.mkv", recipe);
 
@@ -182,7 +182,7 @@ TEST(AbsoluteTracker, InvalidFramesRepeatTheLastValidPositionWithDeltaZero) {
     // The blob sits at (30, 45) in all four background samples, so the
     // background holds it there: frames that show it there equal the
     // background. It leaves, comes back and rests there, then leaves again.
-    VideoSpec recipe;
+    VideoRecipe recipe;
     recipe.size = {120, 90};
     recipe.frame_count = 60;
     const cv::Point home{30, 45};
@@ -213,7 +213,7 @@ TEST(AbsoluteTracker, InvalidFramesRepeatTheLastValidPositionWithDeltaZero) {
 
 TEST(AbsoluteTracker, ReadableFramesMakeTheLinesAndTheHeaderAndTheRestAWarning) {
     TempDir dir;
-    VideoSpec recipe = walking_blob();
+    VideoRecipe recipe = walking_blob();
     recipe.frame_count = 30;
     recipe.codec = VideoCodec::png_avi;
     recipe.broken_frame = 20;
@@ -408,7 +408,7 @@ TEST(AbsoluteTracker, ReportsProgressAndPicturesInFrameOrder) {
 
 TEST(AbsoluteTracker, InvalidFramePictureIsTheGreyDifference) {
     TempDir dir;
-    VideoSpec recipe;
+    VideoRecipe recipe;
     recipe.frame_count = 5;
     const TestVideo video = write_test_video(dir / "empty.mkv", recipe);
     RunInput input = input_for(video);

@@ -19,7 +19,7 @@
 
 using velt::testing::TempDir;
 using velt::testing::VideoCodec;
-using velt::testing::VideoSpec;
+using velt::testing::VideoRecipe;
 using velt::testing::write_test_video;
 
 namespace {
@@ -34,7 +34,7 @@ std::string bytes_of(const fs::path& path) {
 // A real video whose file name ends in ".data"; only the fixture's own AVI
 // writer leaves the container to the caller whatever the extension.
 fs::path data_named_video(const fs::path& path) {
-    VideoSpec recipe;
+    VideoRecipe recipe;
     recipe.codec = VideoCodec::png_avi;
     recipe.blobs.push_back({.start = {20, 20}, .legs = {{{70, 50}, 20}}});
     return write_test_video(path, recipe).path();

@@ -23,13 +23,13 @@ using velt::RunResult;
 using velt::Track;
 using velt::testing::TempDir;
 using velt::testing::TestVideo;
-using velt::testing::VideoSpec;
+using velt::testing::VideoRecipe;
 using velt::testing::write_test_video;
 
 namespace {
 
-VideoSpec walking_blob(int frames) {
-    VideoSpec recipe;
+VideoRecipe walking_blob(int frames) {
+    VideoRecipe recipe;
     recipe.size = {96, 72};
     recipe.frame_count = frames;
     recipe.blobs.push_back(
@@ -193,7 +193,7 @@ TEST(DifferentialTracker, EmptyFramesAreSkippedWithoutAGapOrABufferStep) {
 
 TEST(DifferentialTracker, DurationAndFrameTimesUseTheRealFrameRate) {
     TempDir dir;
-    VideoSpec recipe = walking_blob(30);
+    VideoRecipe recipe = walking_blob(30);
     recipe.fps = 29.97;
     const TestVideo video = write_test_video(dir / "ntsc.mkv", recipe);
     RunInput input = input_for(video, 2);

@@ -12,7 +12,7 @@ using velt::FrameReader;
 using velt::ReadStatus;
 using velt::testing::TempDir;
 using velt::testing::TestVideo;
-using velt::testing::VideoSpec;
+using velt::testing::VideoRecipe;
 using velt::testing::write_test_video;
 
 namespace {
@@ -41,7 +41,7 @@ private:
 
 TEST(FrameReader, DeliversAVideosFramesInOrderThenTheEndForGood) {
     TempDir dir;
-    VideoSpec recipe;
+    VideoRecipe recipe;
     recipe.frame_count = 25;
     recipe.blobs.push_back({.start = {5, 5}, .legs = {{{90, 60}, 24}}});
     const TestVideo video = write_test_video(dir / "walk.mkv", recipe);

@@ -21,15 +21,15 @@ using velt::RunResult;
 using velt::testing::TempDir;
 using velt::testing::TestVideo;
 using velt::testing::VideoCodec;
-using velt::testing::VideoSpec;
+using velt::testing::VideoRecipe;
 using velt::testing::write_test_video;
 
 namespace {
 
 enum class Method { absolute, differential };
 
-VideoSpec blob_video(int frames, VideoCodec codec) {
-    VideoSpec recipe;
+VideoRecipe blob_video(int frames, VideoCodec codec) {
+    VideoRecipe recipe;
     recipe.size = {96, 72};
     recipe.frame_count = frames;
     recipe.codec = codec;
@@ -117,7 +117,7 @@ std::string half_copied(const std::filesystem::path& dir) {
 }
 
 std::string broken_at_20(const std::filesystem::path& dir) {
-    VideoSpec recipe = blob_video(30, VideoCodec::png_avi);
+    VideoRecipe recipe = blob_video(30, VideoCodec::png_avi);
     recipe.broken_frame = 20;
     return write_test_video(dir / "broken.avi", recipe).path().string();
 }

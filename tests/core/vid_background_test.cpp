@@ -11,7 +11,7 @@
 
 using velt::testing::TempDir;
 using velt::testing::TestVideo;
-using velt::testing::VideoSpec;
+using velt::testing::VideoRecipe;
 using velt::testing::write_test_video;
 
 namespace {
@@ -28,8 +28,8 @@ bool same_pixels(const cv::Mat& a, const cv::Mat& b) {
 
 // A blob that rests at (15, 15) up to frame 2, then darts across the arena,
 // standing somewhere new in every later frame.
-VideoSpec resting_then_darting(int frame_count) {
-    VideoSpec recipe;
+VideoRecipe resting_then_darting(int frame_count) {
+    VideoRecipe recipe;
     recipe.size = {96, 72};
     recipe.frame_count = frame_count;
     recipe.blobs.push_back(
@@ -79,7 +79,7 @@ TEST(Background, ShortVideosGiveTheirSampledFrames) {
     };
     TempDir dir;
     for (const Case& c : cases) {
-        VideoSpec recipe = resting_then_darting(c.frame_count);
+        VideoRecipe recipe = resting_then_darting(c.frame_count);
         recipe.codec = c.codec;
         const TestVideo video = write_test_video(dir / c.name, recipe);
         const velt::SampleFrames samples = velt::background_sample_frames(c.frame_count);
@@ -199,7 +199,7 @@ TEST(Background, SamplesTheQuarterFramesOfTheVideo) {
 
 TEST(Background, MovingBlobVanishesFromTheBackground) {
     TempDir dir;
-    VideoSpec recipe;
+    VideoRecipe recipe;
     recipe.size = {96, 72};
     recipe.frame_count = 40;  // samples 0, 2, 5, 7: the blob is elsewhere in each
     recipe.blobs.push_back({.start = {10, 10}, .legs = {{{90, 65}, 8}}});
@@ -254,9 +254,9 @@ TEST(Background, CachedAnswerNeedsNoVideo) {
 TEST(Background, AnotherVideoIsEstimatedAfresh) {
     TempDir dir;
     const TestVideo a = write_test_video(dir / "a.mkv", resting_then_darting(20));
-    VideoSpec spec_b = resting_then_darting(20);
-    spec_b.texture_seed = 9;
-    const TestVideo b = write_test_video(dir / "b.mkv", spec_b);
+    VideoRecipe recipe_b = resting_then_darting(20);
+    recipe_b.texture_seed = 9;
+    const TestVideo b = write_test_video(dir / "b.mkv", recipe_b);
     velt::BackgroundCache cache;
     auto first = velt::get_bg(cache, a.path().string());
     ASSERT_TRUE(first.ok()) << first.error();

@@ -35,7 +35,7 @@ TEST(TestVideoPaths, BackgroundIsTexturedAndRepeatable) {
 
 TEST(TestVideoPaths, FramesShowTheBlobsWhereTheyStand) {
     TempDir dir;
-    VideoSpec recipe;
+    VideoRecipe recipe;
     recipe.frame_count = 6;
     recipe.blobs.push_back({.start = {20, 20}, .legs = {{{60, 40}, 5}}, .radius = 3});
     recipe.blobs.push_back({.start = {80, 10}, .legs = {}, .radius = 2, .colour = {0, 0, 90}});
@@ -57,7 +57,7 @@ TEST(TestVideoPaths, FramesShowTheBlobsWhereTheyStand) {
 
 TEST(TestVideoFiles, BrokenFrameEndsSequentialReading) {
     TempDir dir;
-    VideoSpec recipe;
+    VideoRecipe recipe;
     recipe.frame_count = 10;
     recipe.codec = VideoCodec::png_avi;
     recipe.broken_frame = 6;
@@ -76,7 +76,7 @@ TEST(TestVideoFiles, BrokenFrameEndsSequentialReading) {
 
 TEST(TestVideoFiles, MotionJpegIsCloseToTheRenderedFrames) {
     TempDir dir;
-    VideoSpec recipe;
+    VideoRecipe recipe;
     recipe.frame_count = 5;
     recipe.codec = VideoCodec::mjpg_avi;
     recipe.blobs.push_back({.start = {30, 30}, .legs = {{{60, 30}, 4}}});
@@ -89,24 +89,24 @@ TEST(TestVideoFiles, MotionJpegIsCloseToTheRenderedFrames) {
     }
 }
 
-TEST(TestVideoFiles, BadDescriptionsAreRefused) {
+TEST(TestVideoFiles, BadRecipesAreRefused) {
     TempDir dir;
     struct Case {
         const char* what;
-        void (*spoil)(VideoSpec&);
+        void (*spoil)(VideoRecipe&);
     };
     const Case cases[] = {
-        {"no frames", [](VideoSpec& s) { s.frame_count = 0; }},
-        {"no width", [](VideoSpec& s) { s.size.width = 0; }},
-        {"no frame rate", [](VideoSpec& s) { s.fps = 0; }},
-        {"broken frame in FFV1", [](VideoSpec& s) { s.broken_frame = 2; }},
+        {"no frames", [](VideoRecipe& r) { r.frame_count = 0; }},
+        {"no width", [](VideoRecipe& r) { r.size.width = 0; }},
+        {"no frame rate", [](VideoRecipe& r) { r.fps = 0; }},
+        {"broken frame in FFV1", [](VideoRecipe& r) { r.broken_frame = 2; }},
         {"empty leg",
-         [](VideoSpec& s) {
-             s.blobs.push_back({.start = {5, 5}, .legs = {{{9, 5}, 0}}});
+         [](VideoRecipe& r) {
+             r.blobs.push_back({.start = {5, 5}, .legs = {{{9, 5}, 0}}});
          }},
     };
     for (const Case& c : cases) {
-        VideoSpec recipe;
+        VideoRecipe recipe;
         c.spoil(recipe);
         EXPECT_THROW(write_test_video(dir / "x.mkv", recipe), std::invalid_argument) << c.what;
     }

@@ -14,13 +14,13 @@ using velt::testing::Blob;
 using velt::testing::TempDir;
 using velt::testing::TestVideo;
 using velt::testing::VideoCodec;
-using velt::testing::VideoSpec;
+using velt::testing::VideoRecipe;
 using velt::testing::write_test_video;
 
 namespace {
 
-VideoSpec walking_blob(VideoCodec codec) {
-    VideoSpec recipe;
+VideoRecipe walking_blob(VideoCodec codec) {
+    VideoRecipe recipe;
     recipe.size = {80, 60};
     recipe.frame_count = 12;
     recipe.codec = codec;
@@ -101,7 +101,7 @@ TEST(Frames, PathThatIsNoVideoFailsWithTheOpeningError) {
 
 TEST(Frames, BrokenFrameReadsAsEmptyWithoutError) {
     TempDir dir;
-    VideoSpec recipe = walking_blob(VideoCodec::png_avi);
+    VideoRecipe recipe = walking_blob(VideoCodec::png_avi);
     recipe.broken_frame = 4;
     const TestVideo video = write_test_video(dir / "broken.avi", recipe);
     const std::string path = video.path().string();
@@ -120,7 +120,7 @@ TEST(Frames, BrokenFrameReadsAsEmptyWithoutError) {
 
 TEST(Frames, VideoBrokenFromTheStartHasNoFirstFrame) {
     TempDir dir;
-    VideoSpec recipe = walking_blob(VideoCodec::png_avi);
+    VideoRecipe recipe = walking_blob(VideoCodec::png_avi);
     recipe.broken_frame = 0;
     const TestVideo video = write_test_video(dir / "broken.avi", recipe);
     ::testing::internal::CaptureStdout();

@@ -21,7 +21,7 @@
 #include "fixtures/video_fixture.hpp"
 
 using velt::testing::TempDir;
-using velt::testing::VideoSpec;
+using velt::testing::VideoRecipe;
 using velt::testing::write_test_video;
 
 namespace {
@@ -83,7 +83,7 @@ const OpeningCase opening_cases[] = {
      "not a video that can be decoded"},
     {"HalfAHeader",
      [](const fs::path& dir) {
-         VideoSpec recipe;
+         VideoRecipe recipe;
          recipe.codec = velt::testing::VideoCodec::png_avi;
          const fs::path path = write_test_video(dir / "cut.avi", recipe).path();
          fs::resize_file(path, 24);
@@ -91,7 +91,7 @@ const OpeningCase opening_cases[] = {
      },
      "not a video that can be decoded"},
     {"Video",
-     [](const fs::path& dir) { return write_test_video(dir / "clip.mkv", VideoSpec{}).path(); },
+     [](const fs::path& dir) { return write_test_video(dir / "clip.mkv", VideoRecipe{}).path(); },
      ""},
 };
 

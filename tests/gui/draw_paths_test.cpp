@@ -13,14 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "arena_video.hpp"
+#include "fixtures/arena_video.hpp"
 #include "fixtures/temp_dir.hpp"
-#include "fixtures/video_fixture.hpp"
 #include "gui/analysis/draw_paths_window.hpp"
-#include "gui/app/dialogs.hpp"
 #include "gui/app/image_canvas.hpp"
-#include "gui/app/language.hpp"
-#include "gui/app/main_window.hpp"
 #include "gui/app/state.hpp"
 #include "gui/app/video_selection.hpp"
 #include "gui/widgets/clickable_image.hpp"
@@ -94,17 +90,14 @@ class DrawPathsTest : public QObject {
 private:
     velt::testing::TempDir work;
     velt::testing::MainWindowSession session;
-    QStringList& errors = session.errors;
-    QStringList& infos = session.infos;
-    QString& next_choice = session.next_choice;
     cv::Mat background;  // the arena as BGR, grey as its estimate gives it
 
     void open_video(const std::string& data) {
         const auto arena = velt::testing::write_arena(work.path(), data);
         cv::cvtColor(arena.grey, background, cv::COLOR_GRAY2BGR);
-        next_choice = arena.video;
+        session.next_choice = QString::fromStdString(arena.video.string());
         on_select();
-        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
     }
 
     QWidget* open_window() {
@@ -144,9 +137,10 @@ private slots:
 
     void without_video_asks_for_one() {
         on_draw_paths();
-        QVERIFY(errors.isEmpty());
-        QCOMPARE(infos.size(), 1);
-        QVERIFY2(infos.front().contains("Select a video first"), qPrintable(infos.front()));
+        QVERIFY(session.errors().isEmpty());
+        QCOMPARE(session.infos.size(), 1);
+        QVERIFY2(session.infos.front().text.contains("Select a video first"),
+                 qPrintable(session.infos.front().text));
         QVERIFY(visible_windows(window_title).isEmpty());
     }
 
@@ -234,7 +228,7 @@ private slots:
         press(window, Qt::LeftButton, centre_a);
         press(window, Qt::RightButton, centre_b);
         show_paths(window, "10", coefficient);
-        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
         QCOMPARE(path_data(), report);
 
         const cv::Mat result = shown(window);
@@ -280,7 +274,7 @@ private slots:
         press(window, Qt::LeftButton, centre_a);
         press(window, Qt::RightButton, centre_b);
         show_paths(window, radius, coefficient);
-        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
         QVERIFY(visible_windows("Path data").isEmpty());
         // No path, no number: nothing white on the picture.
         const cv::Mat result = shown(window);

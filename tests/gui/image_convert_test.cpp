@@ -9,9 +9,11 @@
 #include "core/vid/frames.hpp"
 #include "fixtures/temp_dir.hpp"
 #include "fixtures/video_fixture.hpp"
-#include "gui/app/state.hpp"
+#include "gui/app/current_video.hpp"
+#include "gui/app/video_selection.hpp"
 #include "gui/vid/background.hpp"
 #include "gui/vid/pointer.hpp"
+#include "main_window_session.hpp"
 
 using namespace velt::gui;
 
@@ -39,8 +41,8 @@ QByteArray bytes(std::initializer_list<int> values) {
     return out;
 }
 
-velt::testing::VideoSpec small_walk() {
-    velt::testing::VideoSpec recipe;
+velt::testing::VideoRecipe small_walk() {
+    velt::testing::VideoRecipe recipe;
     recipe.size = {64, 48};
     recipe.frame_count = 10;
     recipe.blobs.push_back({.start = {8, 8}, .legs = {{{56, 40}, 9}}});
@@ -58,7 +60,15 @@ cv::Mat grey_of(const cv::Mat& bgr) {
 class ImageConvertTest : public QObject {
     Q_OBJECT
 
+private:
+    velt::testing::TempDir work;
+    velt::testing::MainWindowSession session;
+
 private slots:
+    void init() { session.start(QString::fromStdString(work.path().string())); }
+
+    void cleanup() { session.stop(); }
+
     void matrix_to_image_data() {
         QTest::addColumn<int>("type");
         QTest::addColumn<int>("format");
@@ -205,8 +215,12 @@ private slots:
         auto recipe = small_walk();
         recipe.frame_count = 40;
         const auto video = velt::testing::write_test_video(dir / "walk.mkv", recipe);
-        state().video_path = video.path().string();
-        bg_cache().invalidate();
+        session.next_choice = QString::fromStdString(video.path().string());
+        on_select();
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
+        // Selecting estimated the background already: drop it, so the steps below
+        // show which of them fills the cache.
+        invalidate_background();
 
         auto custom = get_bg_custom({2, 2, 2, 2});
         QVERIFY2(custom.ok(), custom.error().c_str());
@@ -221,8 +235,6 @@ private slots:
         auto shared = get_bg_mul((dir / "missing.mkv").string());
         QVERIFY2(shared.ok(), shared.error().c_str());
         QVERIFY(same_pixels(*shared, *background));
-        bg_cache().invalidate();
-        state().video_path.clear();
     }
 
     void compiled_in_marker_is_a_pair_of_brackets() {

@@ -8,9 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "gui/app/dialogs.hpp"
-#include "gui/app/main_window.hpp"
 #include "gui/app/state.hpp"
+#include "main_window_session.hpp"
 
 using namespace velt::gui;
 
@@ -35,25 +34,12 @@ class LanguageTest : public QObject {
 
 private:
     QTemporaryDir folder;
-    QString start_folder = QDir::currentPath();
-    QStringList errors;
+    velt::testing::MainWindowSession session;
 
 private slots:
-    void init() {
-        QDir::setCurrent(folder.path());
-        populate_lang_data();
-        build_main_window();
-        errors.clear();
-        dialog_hooks().error = [this](QWidget*, const QString&, const QString& text) {
-            errors << text;
-        };
-    }
+    void init() { session.start(folder.path()); }
 
-    void cleanup() {
-        delete state().windows.value("main");
-        reset_dialog_hooks();
-        QDir::setCurrent(start_folder);
-    }
+    void cleanup() { session.stop(); }
 
     void window_offers_both_languages_and_nothing_chosen() {
         QWidget* window = open_language_window();
@@ -68,11 +54,13 @@ private slots:
     }
 
     void write_failure_shows_error_and_does_not_restart() {
-        QDir().mkdir("settings.conf");
+        // A folder in the settings file's place cannot be replaced by a file.
+        QVERIFY(QFile::remove("settings.conf"));
+        QVERIFY(QDir().mkdir("settings.conf"));
         QWidget* window = open_language_window();
         window->findChild<QComboBox*>("language_select")->setCurrentIndex(1);
         window->findChild<QPushButton*>("restart_program")->click();
-        QCOMPARE(errors.size(), 1);
+        QCOMPARE(session.take_errors().size(), 1);
         QVERIFY(!restart_requested());
         QDir().rmdir("settings.conf");
         delete window;
@@ -85,7 +73,7 @@ private slots:
         QCOMPARE(QString::fromUtf8(settings_text()), QString("language: Русский"));
         QCOMPARE(QFile("settings.conf").permissions() & QFile::WriteOther, QFile::Permissions());
         QVERIFY(restart_requested());
-        QVERIFY(errors.isEmpty());
+        QVERIFY(session.errors().isEmpty());
     }
 
     void nothing_chosen_writes_empty_value() {

@@ -2,8 +2,6 @@
 #include "gui/app/main_window.hpp"
 
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -16,6 +14,7 @@
 #include "gui/app/image_canvas.hpp"
 #include "gui/app/language.hpp"
 #include "gui/app/state.hpp"
+#include "main_window_session.hpp"
 
 using namespace velt::gui;
 
@@ -40,26 +39,19 @@ class MainWindowTest : public QObject {
 
 private:
     QTemporaryDir folder;
-    QString start_folder = QDir::currentPath();
+    velt::testing::MainWindowSession session;
 
-    QWidget* start_with_language(const QByteArray& settings) {
-        QDir::setCurrent(folder.path());
-        QFile file("settings.conf");
-        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        file.write(settings);
-        file.close();
-        populate_lang_data();
-        return build_main_window();
+    // Each test starts the program itself, in the language it looks at.
+    QWidget* start_in(const QString& language) {
+        session.start(folder.path(), language);
+        return session.main_window();
     }
 
 private slots:
-    void cleanup() {
-        delete state().windows.value("main");
-        QDir::setCurrent(start_folder);
-    }
+    void cleanup() { session.stop(); }
 
     void start_up_state() {
-        QWidget* window = start_with_language("language: English");
+        QWidget* window = start_in("English");
         auto& st = state();
         QCOMPARE(window->windowTitle(), QString("VELT"));
         QCOMPARE(window->size(), QSize(600, 400));
@@ -84,7 +76,7 @@ private slots:
     }
 
     void menus_in_english() {
-        start_with_language("language: English");
+        start_in("English");
         QMenuBar* bar = state().main_menu;
         QCOMPARE(labels_of(bar->actions()),
                  QStringList({"File", "Analysis", "Settings", "Pairwise", "Export", "Help"}));
@@ -108,7 +100,7 @@ private slots:
     }
 
     void menus_in_russian() {
-        QWidget* window = start_with_language("language: Русский");
+        QWidget* window = start_in("Русский");
         QMenuBar* bar = state().main_menu;
         QCOMPARE(labels_of(bar->actions()),
                  QStringList({"Файл", "Анализ", "Настройки", "Pairwise", "Export", "Помощь"}));
@@ -133,7 +125,7 @@ private slots:
     }
 
     void closed_window_leaves_no_dangling_entry() {
-        start_with_language("language: English");
+        start_in("English");
         auto* tool = new QWidget;
         state().windows["language"] = tool;
         delete tool;

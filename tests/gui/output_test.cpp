@@ -11,23 +11,21 @@
 #include <stdexcept>
 #include <vector>
 
-#include "gui/app/dialogs.hpp"
 #include "gui/app/image_canvas.hpp"
 #include "gui/app/info_windows.hpp"
-#include "gui/app/language.hpp"
-#include "gui/app/main_window.hpp"
 #include "gui/app/state.hpp"
+#include "main_window_session.hpp"
 
 using namespace velt::gui;
+
+using velt::testing::texts_of;
 
 class OutputTest : public QObject {
     Q_OBJECT
 
 private:
     QTemporaryDir folder;
-    QString start_folder = QDir::currentPath();
-    QStringList errors;
-    QString next_save_path;
+    velt::testing::MainWindowSession session;
 
     void write_settings(const QByteArray& text) {
         QFile file("settings.conf");
@@ -36,24 +34,9 @@ private:
     }
 
 private slots:
-    void init() {
-        QDir::setCurrent(folder.path());
-        write_settings("language: English");
-        populate_lang_data();
-        build_main_window();
-        errors.clear();
-        dialog_hooks().error = [this](QWidget*, const QString&, const QString& text) {
-            errors << text;
-        };
-        dialog_hooks().save_file = [this](QWidget*, const QString&, const QString&,
-                                          const QString&) { return next_save_path; };
-    }
+    void init() { session.start(folder.path()); }
 
-    void cleanup() {
-        delete state().windows.value("main");
-        reset_dialog_hooks();
-        QDir::setCurrent(start_folder);
-    }
+    void cleanup() { session.stop(); }
 
     void output_window_is_read_only_and_localised() {
         write_settings("language: Русский");
@@ -71,9 +54,9 @@ private slots:
 
     void handle_error_ignores_empty_errors() {
         handle_error(QString());
-        QVERIFY(errors.isEmpty());
+        QVERIFY(session.errors().isEmpty());
         handle_error(QString("disk full"));
-        QCOMPARE(errors, QStringList({"disk full"}));
+        QCOMPARE(texts_of(session.take_errors()), QStringList({"disk full"}));
     }
 
     void guard_reports_failures() {
@@ -85,6 +68,7 @@ private slots:
             GuardedBy::Button)();
         guard_action([] { throw std::runtime_error("bad value"); }, GuardedBy::Menu)();
         guard_action([] {}, GuardedBy::Menu)();
+        const QStringList errors = texts_of(session.take_errors());
         QCOMPARE(errors.size(), 2);
         QVERIFY(errors[0].contains("range"));
         QCOMPARE(errors[1], QString("bad value"));
@@ -111,9 +95,9 @@ private slots:
         QImage picture(8, 4, QImage::Format_RGBA8888);
         picture.fill(QColor(10, 200, 30, 255));
         state().canvas_images["display"]->set_image(picture);
-        next_save_path = folder.filePath(chosen);
+        session.save_answer = folder.filePath(chosen);
         state().buttons["save_image"]->click();
-        QVERIFY(errors.isEmpty());
+        QVERIFY(session.errors().isEmpty());
         const QString path = folder.filePath(written);
         QVERIFY2(QFileInfo::exists(path), qPrintable(path));
         QImage read(path);
@@ -124,18 +108,19 @@ private slots:
     }
 
     void save_image_cancelled_writes_nothing() {
-        next_save_path.clear();
+        session.save_answer.clear();
         const auto before = QDir(folder.path()).entryList(QDir::Files);
         state().buttons["save_image"]->click();
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files), before);
-        QVERIFY(errors.isEmpty());
+        QVERIFY(session.errors().isEmpty());
     }
 
     void save_image_reports_write_errors() {
-        next_save_path = folder.filePath("missing-folder/shot");
+        session.save_answer = folder.filePath("missing-folder/shot");
         state().buttons["save_image"]->click();
+        const auto errors = session.take_errors();
         QCOMPARE(errors.size(), 1);
-        QVERIFY(errors[0].contains("missing-folder"));
+        QVERIFY(errors[0].text.contains("missing-folder"));
     }
 
     void help_page_is_russian_markdown() {

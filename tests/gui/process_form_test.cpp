@@ -3,8 +3,6 @@
 // "Processing..." window, and read the data file, the header label, the
 // track view and the frame display afterwards.
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,11 +21,7 @@
 #include "core/track/coordinate_reader.hpp"
 #include "core/track/data_file.hpp"
 #include "fixtures/video_fixture.hpp"
-#include "gui/app/dialogs.hpp"
 #include "gui/app/image_canvas.hpp"
-#include "gui/app/language.hpp"
-#include "gui/app/main_window.hpp"
-#include "gui/app/resources.hpp"
 #include "gui/app/state.hpp"
 #include "gui/app/video_selection.hpp"
 #include "gui/tracking/notification.hpp"
@@ -35,10 +29,12 @@
 #include "gui/tracking/process_forms.hpp"
 #include "gui/tracking/tracking_job.hpp"
 #include "gui/vid/background.hpp"
-#include "gui/vid/pointer.hpp"
+#include "main_window_session.hpp"
 
 using namespace velt::gui;
 namespace fs = std::filesystem;
+
+using velt::testing::texts_of;
 
 namespace {
 
@@ -46,8 +42,8 @@ constexpr int run_timeout_ms = 60000;
 const QString default_format = "{frame_n}: {x} {y} {delta, f3}";
 
 // A blob that is never in one place in two of the background's samples.
-velt::testing::VideoSpec walking_blob() {
-    velt::testing::VideoSpec recipe;
+velt::testing::VideoRecipe walking_blob() {
+    velt::testing::VideoRecipe recipe;
     recipe.size = {120, 90};
     recipe.frame_count = 60;
     recipe.blobs.push_back(
@@ -56,8 +52,8 @@ velt::testing::VideoSpec walking_blob() {
 }
 
 // Many small frames: a run that is still going when the test acts on it.
-velt::testing::VideoSpec long_video() {
-    velt::testing::VideoSpec recipe;
+velt::testing::VideoRecipe long_video() {
+    velt::testing::VideoRecipe recipe;
     recipe.size = {64, 48};
     recipe.frame_count = 1500;
     recipe.blobs.push_back({.start = {5, 5}, .legs = {{{60, 40}, 700}, {{5, 40}, 800}}});
@@ -123,20 +119,18 @@ class ProcessFormTest : public QObject {
 
 private:
     QTemporaryDir work;
-    QString start_folder = QDir::currentPath();
-    QStringList errors;
+    velt::testing::MainWindowSession session;
     QStringList notifications;
-    QString next_choice;
 
     velt::testing::TestVideo make_video(const QString& name,
-                                        const velt::testing::VideoSpec& recipe) {
+                                        const velt::testing::VideoRecipe& recipe) {
         const fs::path path = fs::path(work.path().toStdString()) / name.toStdString();
         fs::create_directories(path.parent_path());
         return velt::testing::write_test_video(path, recipe);
     }
 
     void choose(const velt::testing::TestVideo& video) {
-        next_choice = QString::fromStdString(video.path().string());
+        session.next_choice = QString::fromStdString(video.path().string());
         on_select();
     }
 
@@ -147,51 +141,28 @@ private:
     void wait_for_the_run() { QTRY_VERIFY_WITH_TIMEOUT(!tracking_running(), run_timeout_ms); }
 
 private slots:
-    void initTestCase() {
-        init_resources();
-        auto pointer = load_pointer_image();
-        QVERIFY2(pointer.ok(), pointer.error().c_str());
-        state().pointer_image = *pointer;
-    }
-
     void init() {
-        QDir::setCurrent(work.path());
-        state().video_path.clear();
-        state().data_text.clear();
-        state().data_flag = false;
-        state().header_fields = {};
-        populate_lang_data();
-        build_main_window();
-        errors.clear();
+        session.start(work.path());
         notifications.clear();
-        dialog_hooks().error = [this](QWidget*, const QString&, const QString& text) {
-            errors << text;
-        };
-        dialog_hooks().info = [](QWidget*, const QString&, const QString&) {};
-        dialog_hooks().open_file = [this](QWidget*, const QString&, const QString&,
-                                          const QString&) { return next_choice; };
         notification_hook() = [this](const QString& title, const QString& text) {
             notifications << title + ": " + text;
         };
     }
 
+    // A run still going would write into the next test's folder.
     void cleanup() {
         if (tracking_running()) {
             if (QPushButton* cancel = cancel_button()) cancel->click();
             wait_for_the_run();
         }
-        while (ParamsForm* form = open_form()) form->close();
-        if (QWidget* window = loading()) window->close();
-        delete state().windows.value("main");
-        reset_dialog_hooks();
         reset_notification_hook();
-        QDir::setCurrent(start_folder);
+        session.stop();
     }
 
     void process_writes_the_track_and_refreshes_the_main_window() {
         const auto video = make_video("p/walk.mkv", walking_blob());
         choose(video);
-        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
         QVERIFY(!fs::exists(data_of(video)));
 
         on_process();
@@ -224,7 +195,7 @@ private slots:
         QVERIFY(state().containers.value("loading"));
         wait_for_the_run();
 
-        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
         QVERIFY(!loading_shown());
         const QString written = file_text(data_of(video));
         QCOMPARE(QString::fromStdString(state().data_text), written);
@@ -250,7 +221,7 @@ private slots:
     }
 
     void diff_process_has_a_buffer_and_sends_no_notification() {
-        velt::testing::VideoSpec recipe = walking_blob();
+        velt::testing::VideoRecipe recipe = walking_blob();
         recipe.fps = 29.97;
         const auto video = make_video("d/walk.mkv", recipe);
         choose(video);
@@ -264,7 +235,7 @@ private slots:
         press_ok(form);
         wait_for_the_run();
 
-        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
         const QString written = file_text(data_of(video));
         QVERIFY(
             written.startsWith("Frames: 60\nDuration: 2.002\nVersion: v2\nFormat: {frame_n} {x} "
@@ -275,7 +246,15 @@ private slots:
         QVERIFY(notifications.isEmpty());
     }
 
-    void cancel_writes_nothing_and_keeps_the_data() {
+    void cancel_writes_nothing_and_keeps_the_old_track_data() {
+        QTest::addColumn<bool>("closed_by_title_bar");
+        QTest::newRow("Cancel") << false;
+        // The window's own close button must not leave the run going unseen.
+        QTest::newRow("window closed") << true;
+    }
+
+    void cancel_writes_nothing_and_keeps_the_old_track() {
+        QFETCH(bool, closed_by_title_bar);
         const auto video = make_video("c/long.mkv", long_video());
         const QString old_text =
             "Frames: 2\nDuration: 0.080\nVersion: v2\nFormat: {frame_n}: {x} {y} {delta, "
@@ -291,11 +270,16 @@ private slots:
         press_ok(form);
         QPushButton* cancel = cancel_button();
         QVERIFY(cancel);
-        cancel->click();
+        QVERIFY(tracking_running());
+        if (closed_by_title_bar) {
+            loading()->close();
+        } else {
+            cancel->click();
+        }
         QVERIFY(!loading_shown());
         wait_for_the_run();
 
-        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
         QCOMPARE(file_text(data_of(video)), old_text);
         QCOMPARE(QString::fromStdString(state().data_text), old_text);
         QCOMPARE(state().labels["vars"]->text(), old_text.section("\n[", 0, 0));
@@ -306,30 +290,48 @@ private slots:
 
     void refused_parameters_ask_again_with_what_was_typed_data() {
         QTest::addColumn<bool>("differential");
+        QTest::addColumn<QString>("threshold");
         QTest::addColumn<QString>("blur");
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("buffer");
         QTest::addColumn<QString>("message");
-        QTest::newRow("blur zero") << false << "0" << default_format << ""
+        QTest::newRow("threshold decimal comma") << false << "0,25"
+                                                 << "5" << default_format << ""
+                                                 << "Threshold \"0,25\"";
+        QTest::newRow("threshold words") << false << "a quarter"
+                                         << "5" << default_format << ""
+                                         << "Threshold \"a quarter\"";
+        QTest::newRow("threshold empty") << true << ""
+                                         << "5" << default_format << "60"
+                                         << "Threshold \"\"";
+        QTest::newRow("blur zero") << false << "0.3"
+                                   << "0" << default_format << ""
                                    << "blur radius";
-        QTest::newRow("blur negative") << false << "-4" << default_format << ""
+        QTest::newRow("blur negative") << false << "0.3"
+                                       << "-4" << default_format << ""
                                        << "blur radius";
-        QTest::newRow("blur no number") << false << "five" << default_format << ""
+        QTest::newRow("blur no number") << false << "0.3"
+                                        << "five" << default_format << ""
                                         << "Blur radius \"five\"";
-        QTest::newRow("blur empty") << false << "" << default_format << ""
+        QTest::newRow("blur empty") << false << "0.3"
+                                    << "" << default_format << ""
                                     << "Blur radius \"\"";
-        QTest::newRow("format unreadable") << false << "5"
+        QTest::newRow("format unreadable") << false << "0.3"
+                                           << "5"
                                            << "{x} ({y}"
                                            << ""
                                            << "cannot be read back";
-        QTest::newRow("buffer zero") << true << "5" << default_format << "0"
+        QTest::newRow("buffer zero") << true << "0.3"
+                                     << "5" << default_format << "0"
                                      << "buffer size";
-        QTest::newRow("buffer no number") << true << "5" << default_format << "many"
+        QTest::newRow("buffer no number") << true << "0.3"
+                                          << "5" << default_format << "many"
                                           << "Buffer size \"many\"";
     }
 
     void refused_parameters_ask_again_with_what_was_typed() {
         QFETCH(bool, differential);
+        QFETCH(QString, threshold);
         QFETCH(QString, blur);
         QFETCH(QString, format);
         QFETCH(QString, buffer);
@@ -339,9 +341,10 @@ private slots:
         differential ? on_process_diff() : on_process();
         ParamsForm* form = open_form();
         QVERIFY(form);
-        fill(form, "0.3", blur, format, buffer);
+        fill(form, threshold, blur, format, buffer);
         press_ok(form);
 
+        const QStringList errors = texts_of(session.take_errors());
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors.first().contains(message, Qt::CaseInsensitive), qPrintable(errors.first()));
         QVERIFY(!tracking_running());
@@ -349,33 +352,16 @@ private slots:
         ParamsForm* again = open_form();
         QVERIFY(again);
         QVERIFY(again != form);
-        QCOMPARE(field(again, "threshold")->text(), QString("0.3"));
+        QCOMPARE(field(again, "threshold")->text(), threshold);
         QCOMPARE(field(again, "blur")->text(), blur);
         QCOMPARE(field(again, "format")->text(), format);
         if (differential) QCOMPARE(field(again, "buffer")->text(), buffer);
         QVERIFY(!fs::exists(data_of(video)));
     }
 
-    void threshold_that_is_no_number_is_reported_and_counts_as_zero() {
-        const auto video = make_video("t/walk.mkv", walking_blob());
-        choose(video);
-        on_process();
-        ParamsForm* form = open_form();
-        QVERIFY(form);
-        fill(form, "a quarter", "5", "{frame_n} {x} {y} {valid}");
-        press_ok(form);
-        QCOMPARE(errors.size(), 1);
-        QVERIFY2(errors.first().contains("Threshold \"a quarter\""), qPrintable(errors.first()));
-        wait_for_the_run();
-        const velt::Track track = velt::read_first_block(file_text(data_of(video)).toStdString());
-        QCOMPARE(track.size(), size_t(60));
-        for (const auto& c : track) QVERIFY(c.Is_Valid);
-        QVERIFY(!open_form());
-    }
-
     void the_run_writes_the_video_it_started_with() {
         const auto first = make_video("s/first.mkv", walking_blob());
-        velt::testing::VideoSpec other;
+        velt::testing::VideoRecipe other;
         other.size = {64, 48};
         other.frame_count = 8;
         const auto second = make_video("s/second.mkv", other);
@@ -391,7 +377,7 @@ private slots:
                  QString::fromStdString(second.path().string()));
         wait_for_the_run();
 
-        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
         QCOMPARE(velt::read_first_block(file_text(data_of(first)).toStdString()).size(),
                  size_t(60));
         QVERIFY(!fs::exists(data_of(second)));
@@ -412,6 +398,7 @@ private slots:
         press_ok(form);
         wait_for_the_run();
 
+        const QStringList errors = texts_of(session.take_errors());
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors.first().contains(QString::fromStdString(data_of(video))),
                  qPrintable(errors.first()));
@@ -427,7 +414,7 @@ private slots:
         on_process();
         on_process_diff();
         QVERIFY(!open_form());
-        QVERIFY(errors.isEmpty());
+        QVERIFY(session.errors().isEmpty());
     }
 
     void one_run_at_a_time() {
@@ -445,6 +432,7 @@ private slots:
         QVERIFY(second);
         fill(second, "0.25", "5", default_format, "10");
         press_ok(second);
+        const QStringList errors = texts_of(session.take_errors());
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors.first().contains("being processed"), qPrintable(errors.first()));
         ParamsForm* again = open_form();
@@ -468,9 +456,10 @@ private slots:
         press_ok(form);
         wait_for_the_run();
 
-        QCOMPARE(errors, QStringList{"Error opening file: " +
-                                     QString::fromStdString(video.path().string()) +
-                                     " (not a video that can be decoded)"});
+        QCOMPARE(
+            texts_of(session.take_errors()),
+            QStringList{"Error opening file: " + QString::fromStdString(video.path().string()) +
+                        " (not a video that can be decoded)"});
         QVERIFY(loading_shown());
         QPointer<QWidget> stale = loading();
         QPointer<QPushButton> stale_cancel = cancel_button();

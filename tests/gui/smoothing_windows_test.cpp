@@ -19,13 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "arena_video.hpp"
+#include "fixtures/arena_video.hpp"
 #include "fixtures/temp_dir.hpp"
-#include "fixtures/video_fixture.hpp"
-#include "gui/app/dialogs.hpp"
 #include "gui/app/image_canvas.hpp"
-#include "gui/app/language.hpp"
-#include "gui/app/main_window.hpp"
 #include "gui/app/state.hpp"
 #include "gui/app/video_selection.hpp"
 #include "main_window_session.hpp"
@@ -121,23 +117,19 @@ class SmoothingWindowsTest : public QObject {
 private:
     velt::testing::TempDir work;
     velt::testing::MainWindowSession session;
-    QStringList& errors = session.errors;
-    QList<QWidget*>& error_parents = session.error_parents;
-    QStringList& infos = session.infos;
-    QString& next_choice = session.next_choice;
     cv::Mat background;  // the arena as BGR, grey as its estimate gives it
     fs::path data_path = work / "arena.data";
 
     void write_video_and_data(const std::string& data) {
         const auto arena = velt::testing::write_arena(work.path(), data);
         cv::cvtColor(arena.grey, background, cv::COLOR_GRAY2BGR);
-        next_choice = arena.video;
+        session.next_choice = QString::fromStdString(arena.video.string());
     }
 
     void open_video(const std::string& data) {
         write_video_and_data(data);
         on_select();
-        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
     }
 
     cv::Mat drawing(const Points& points) const {
@@ -164,6 +156,22 @@ private slots:
         session.stop();
         std::error_code ignored;
         fs::remove_all(data_path, ignored);
+    }
+
+    void previews_open_large_enough_to_be_seen() {
+        open_video("Duration: 2.000\nVersion: v2\n" + std::string(format_line) + "\n" +
+                   block(jitter));
+        on_smoothen();
+        on_smoothen2();
+        for (const QString name : {"smoothen", "smoothen2"}) {
+            ImageCanvas* canvas = state().canvas_images[name];
+            QVERIFY(window(name)->isVisible());
+            QApplication::processEvents();
+            // The arena picture is 96 x 72.
+            QVERIFY2(
+                canvas->height() >= 72 && canvas->width() >= 96,
+                qPrintable(name + QString(": %1 x %2").arg(canvas->width()).arg(canvas->height())));
+        }
     }
 
     void distance_window_has_its_form() {
@@ -218,13 +226,13 @@ private slots:
         set_entry("smoothen", "radius", radius);
 
         press("smoothen", "update_preview");
-        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
         QVERIFY(same_picture(preview("smoothen"), drawing(smoothed)));
         QCOMPARE(read_text(data_path), original);  // a preview writes nothing
 
         QPointer<QWidget> form = window("smoothen");
         press("smoothen", "ok");
-        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
         const std::string expected = header + "\n" + block(smoothed);
         QCOMPARE(read_text(data_path), expected);
         QCOMPARE(state().data_text, expected);
@@ -242,9 +250,10 @@ private slots:
         set_entry("smoothen", "radius", "5");
         press("smoothen", "update_preview");
         press("smoothen", "ok");
+        const auto errors = session.take_errors();
         QCOMPARE(errors.size(), 2);
-        QVERIFY2(errors.front().contains("duration"), qPrintable(errors.front()));
-        QCOMPARE(error_parents.front(), window("smoothen"));
+        QVERIFY2(errors.front().text.contains("duration"), qPrintable(errors.front().text));
+        QCOMPARE(errors.front().parent, window("smoothen"));
         QCOMPARE(read_text(data_path), original);
         QVERIFY(window("smoothen")->isVisible());
         QVERIFY(same_picture(preview("smoothen"), background));
@@ -313,7 +322,7 @@ private slots:
 
         QPointer<QWidget> form = window("smoothen2");
         press("smoothen2", "ok");
-        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
         QCOMPARE(read_text(data_path), header + "\n" + block(smoothed));
         QVERIFY(!form || !form->isVisible());
         QCOMPARE(track_view(), QString::fromStdString(lines(smoothed)));
@@ -332,7 +341,7 @@ private slots:
 
         on_smoothen2();
         press("smoothen2", "ok");
-        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
         QCOMPARE(read_text(data_path),
                  header + "\n" + first + "\n" + block(walk_smoothed_by_10(30)) + "\n" + third);
     }
@@ -347,8 +356,9 @@ private slots:
         set_entry("smoothen", "time", "0.5");
         set_entry("smoothen", "radius", "5");
         press("smoothen", "ok");
+        const auto errors = session.take_errors();
         QCOMPARE(errors.size(), 1);
-        QCOMPARE(error_parents.front(), state().windows.value("main").data());
+        QCOMPARE(errors.front().parent, session.main_window());
         QVERIFY(fs::is_directory(data_path));
         QCOMPARE(state().data_text,
                  header + "\n" + block(join(repeat({30, 30}, 8), repeat({50, 30}, 12))));
@@ -364,7 +374,7 @@ private slots:
         press("smoothen", "update_preview");
         QVERIFY(same_picture(preview("smoothen"), background));
         press("smoothen", "ok");
-        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
         QCOMPARE(read_text(data_path), original);
     }
 
@@ -394,9 +404,9 @@ private slots:
         on_smoothen();
         on_smoothen2();
         on_smoothen3();
-        QCOMPARE(infos.size(), 3);
-        for (const QString& info : infos)
-            QVERIFY2(info.contains("Select a video first"), qPrintable(info));
+        QCOMPARE(session.infos.size(), 3);
+        for (const auto& info : session.infos)
+            QVERIFY2(info.text.contains("Select a video first"), qPrintable(info.text));
         QVERIFY(!window("smoothen") && !window("smoothen2") && !window("smoothen3"));
     }
 };

@@ -3,6 +3,7 @@
 // Image, and look at the frame display and the saved file.
 #include <sys/stat.h>
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -19,14 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "arena_video.hpp"
+#include "fixtures/arena_video.hpp"
 #include "fixtures/temp_dir.hpp"
-#include "fixtures/video_fixture.hpp"
 #include "gui/analysis/track_image_commands.hpp"
-#include "gui/app/dialogs.hpp"
 #include "gui/app/image_canvas.hpp"
-#include "gui/app/language.hpp"
-#include "gui/app/main_window.hpp"
 #include "gui/app/state.hpp"
 #include "gui/app/video_selection.hpp"
 #include "main_window_session.hpp"
@@ -99,10 +96,6 @@ class TrackImageTest : public QObject {
 private:
     velt::testing::TempDir work;
     velt::testing::MainWindowSession session;
-    QStringList& errors = session.errors;
-    QStringList& infos = session.infos;
-    QString& next_choice = session.next_choice;
-    QString& save_answer = session.save_answer;
     cv::Mat grey;  // the background of the opened video, as its estimate gives it
 
     // Opens a 96 x 72 video of an empty arena (so the background estimate is
@@ -110,9 +103,9 @@ private:
     void open_video(const std::string& data, const std::string& name = "clip") {
         const auto arena = velt::testing::write_arena(work.path(), data, name);
         grey = arena.grey;
-        next_choice = arena.video;
+        session.next_choice = QString::fromStdString(arena.video.string());
         on_select();
-        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
     }
 
     cv::Mat expected(const std::vector<Points>& tracks) const {
@@ -146,7 +139,7 @@ private slots:
         const Points points{{10, 10}, {80, 10}, {80, 60}, {10, 60}};
         open_video(single_file(points));
         on_draw(false);
-        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
         QVERIFY(!state().canvas_images["display"]->isHidden());
 
         const cv::Mat shown = display();
@@ -171,7 +164,7 @@ private slots:
         QFETCH(int, count);
         open_video(single_file(walk(count)));
         on_draw(false);
-        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
         QVERIFY(same_picture(display(), grey_to_bgr(grey)));
     }
 
@@ -181,7 +174,7 @@ private slots:
         qobject_cast<QLineEdit*>(state().entries["entry_length"].data())->setText("20");
         state().sliders["main_slider"]->setValue(50);
         on_draw(true);
-        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
 
         const auto* view = qobject_cast<QPlainTextEdit*>(state().entries["text"].data());
         QCOMPARE(view->toPlainText().split('\n').first(), QString("51: 38 16 0.000"));
@@ -195,9 +188,12 @@ private slots:
     void image_of_multi_animal_file_draws_chosen_animal() {
         const std::vector<Points> tracks{walk(10, 7, 3), walk(12, 3, 7), walk(8, 9, 5)};
         open_video(multi_file(tracks));
-        state().animal_id = 2;
+        // Pairwise > Select of the same video offers its animals to choose from.
+        on_pairwise_select();
+        state().animal_select->setCurrentText("2");
+        QCOMPARE(state().animal_id, 2);
         on_draw(false);
-        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
         QVERIFY(same_picture(display(), expected({tracks[1]})));
     }
 
@@ -211,7 +207,7 @@ private slots:
         std::streambuf* previous = std::cout.rdbuf(captured.rdbuf());
         on_draw_mul();
         std::cout.rdbuf(previous);
-        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
 
         QCOMPARE(QString::fromStdString(captured.str()),
                  QString("len(coords)= 3\nlen(coords)= 2\nlen(coords)= 4\n"));
@@ -262,9 +258,9 @@ private slots:
         const fs::path target = work / written.toStdString();
         fs::remove(target);
 
-        save_answer = QString::fromStdString((work / answer.toStdString()).string());
+        session.save_answer = QString::fromStdString((work / answer.toStdString()).string());
         on_save_track_image();
-        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
         QVERIFY(fs::exists(target));
 
         const cv::Mat expected_picture = expected_big(points);
@@ -282,9 +278,9 @@ private slots:
     void cancelled_save_dialog_changes_nothing() {
         open_video(single_file(walk(30)));
         const cv::Mat before = display();
-        save_answer.clear();
+        session.save_answer.clear();
         on_save_track_image();
-        QVERIFY(errors.isEmpty());
+        QVERIFY(session.errors().isEmpty());
         QVERIFY(same_picture(display(), before));
         QCOMPARE(QDir(QString::fromStdString(work.path().string())).entryList({"*.png"}),
                  QStringList());
@@ -294,20 +290,20 @@ private slots:
         const Points points = walk(30);
         open_video(single_file(points));
         on_draw_big(QString::fromStdString((work / "no such folder" / "track").string()));
-        QCOMPARE(errors.size(), 1);
+        QCOMPARE(session.take_errors().size(), 1);
         QVERIFY(!fs::exists(work / "no such folder"));
         QVERIFY(same_picture(display(), expected_big(points)));
     }
 
     void image_without_video_asks_for_one() {
-        save_answer = QString::fromStdString((work / "track").string());
+        session.save_answer = QString::fromStdString((work / "track").string());
         on_draw(false);
         on_draw_mul();
         on_save_track_image();
-        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
-        QCOMPARE(infos.size(), 3);
-        for (const QString& info : infos)
-            QVERIFY2(info.contains("Select a video first"), qPrintable(info));
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
+        QCOMPARE(session.infos.size(), 3);
+        for (const auto& info : session.infos)
+            QVERIFY2(info.text.contains("Select a video first"), qPrintable(info.text));
         QVERIFY(!fs::exists(work / "track.png"));
     }
 };

@@ -5,7 +5,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,15 +18,15 @@
 #include <stdexcept>
 
 #include "fixtures/video_fixture.hpp"
-#include "gui/app/dialogs.hpp"
 #include "gui/app/image_canvas.hpp"
-#include "gui/app/language.hpp"
-#include "gui/app/main_window.hpp"
 #include "gui/app/output.hpp"
 #include "gui/app/state.hpp"
+#include "main_window_session.hpp"
 
 using namespace velt::gui;
 namespace fs = std::filesystem;
+
+using velt::testing::texts_of;
 
 namespace {
 
@@ -72,15 +71,11 @@ class VideoSelectionTest : public QObject {
 
 private:
     QTemporaryDir work;
-    QString start_folder = QDir::currentPath();
-    QStringList errors;
-    QStringList infos;
-    QString next_choice;
-    QString last_dialog_folder;
+    velt::testing::MainWindowSession session;
 
     // A small lossless video at `name` inside the work folder.
     QString make_video(const QString& name, int frames = 6) {
-        velt::testing::VideoSpec recipe;
+        velt::testing::VideoRecipe recipe;
         recipe.size = {64, 48};
         recipe.frame_count = frames;
         recipe.blobs.push_back({.start = {10, 10}, .legs = {{{40, 30}, frames}}});
@@ -93,45 +88,24 @@ private:
     QString in_work(const QString& name) const { return work.filePath(name); }
 
     void choose(const QString& path) {
-        next_choice = path;
+        session.next_choice = path;
         on_select();
     }
 
 private slots:
     void init() {
-        QDir::setCurrent(work.path());
-        QFile::remove("recent.cache");
-        state().video_path.clear();
-        state().data_text.clear();
-        state().data_flag = false;
-        populate_lang_data();
-        build_main_window();
-        errors.clear();
-        infos.clear();
-        dialog_hooks().error = [this](QWidget*, const QString&, const QString& text) {
-            errors << text;
-        };
-        dialog_hooks().info = [this](QWidget*, const QString& title, const QString& text) {
-            infos << title + ": " + text;
-        };
-        dialog_hooks().open_file = [this](QWidget*, const QString&, const QString& dir,
-                                          const QString&) {
-            last_dialog_folder = dir;
-            return next_choice;
-        };
+        // Each test starts without a recent list, as on a first run.
+        QFile::remove(work.filePath("recent.cache"));
+        session.start(work.path());
     }
 
-    void cleanup() {
-        delete state().windows.value("main");
-        reset_dialog_hooks();
-        QDir::setCurrent(start_folder);
-    }
+    void cleanup() { session.stop(); }
 
     void select_shows_video_and_track() {
         const QString video = make_video("a/clip.mkv");
         write_text(in_work("a/clip.data"), single_file(150));
         choose(video);
-        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
         QCOMPARE(title(), "VELT [" + video + "]");
         QVERIFY(state().canvas_images["display"]->isVisible() ||
                 !state().canvas_images["display"]->isHidden());
@@ -150,7 +124,8 @@ private slots:
 
         // The file dialog starts in the current video's folder.
         choose(QString());
-        QCOMPARE(last_dialog_folder, in_work("a"));
+        QVERIFY(!session.open_dialogs.isEmpty());
+        QCOMPARE(session.open_dialogs.last().folder, in_work("a"));
     }
 
     void window_lengths_that_show_nothing_data() {
@@ -204,18 +179,19 @@ private slots:
         QVERIFY(QFile::rename(made, video));
         write_text(in_work(folder + "/clip.data"), single_file(5));
         choose(in_work(folder + "/clip.data"));
-        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
         QCOMPARE(QString::fromStdString(state().video_path), video);
-        QCOMPARE(infos,
-                 QStringList(
-                     {"File Selection Info: Next time select target video file, not its data."}));
+        QCOMPARE(session.infos.size(), 1);
+        QCOMPARE(session.infos[0].title, QString("File Selection Info"));
+        QCOMPARE(session.infos[0].text,
+                 QString("Next time select target video file, not its data."));
         QCOMPARE(view()->toPlainText(), lines(5));
     }
 
     void folder_named_data_without_redirect() {
         const QString video = make_video("x.data/clip.mkv");
         choose(video);
-        QVERIFY(infos.isEmpty());
+        QVERIFY(session.infos.isEmpty());
         QCOMPARE(QString::fromStdString(state().video_path), video);
     }
 
@@ -242,11 +218,12 @@ private slots:
 
         write_text(in_work("b/notes.txt"), "not a video");
         choose(in_work("b/notes.txt"));
-        QCOMPARE(errors.size(), 1);
+        QCOMPARE(session.take_errors().size(), 1);
         write_text(in_work("b/lonely.data"), single_file(2));
         choose(in_work("b/lonely.data"));
-        QCOMPARE(errors.size(), 2);
-        QVERIFY(errors[1].contains("lonely.data"));
+        const QStringList errors = texts_of(session.take_errors());
+        QCOMPARE(errors.size(), 1);
+        QVERIFY(errors[0].contains("lonely.data"));
 
         QCOMPARE(QString::fromStdString(state().video_path), video);
         QCOMPARE(title(), "VELT [" + video + "]");
@@ -272,7 +249,7 @@ private slots:
             videos << make_video(QString("rec/v%1.mkv").arg(i, 2, 10, QChar('0')), 2);
         for (const QString& v : videos) choose(v);
         // The first ever selection finds no list: no error.
-        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
         QStringList shown;
         for (QAction* a : recent_menu()->actions()) shown << a->text();
         QCOMPARE(shown, videos.mid(1));
@@ -320,7 +297,7 @@ private slots:
             in_work("q/pair.data"),
             "Frames: 3\nVersion: v2-m\nFormat: {frame_n}: {x} {y} {delta, f3}\nAnimals: 2\n[\n" +
                 lines(3) + "\n]\n[\n" + lines(3, 50) + "\n]");
-        next_choice = pair;
+        session.next_choice = pair;
         on_pairwise_select();
         QCOMPARE(title(), "VELT [" + first + "]");
         QCOMPARE(QString::fromStdString(state().video_path), pair);
@@ -336,7 +313,7 @@ private slots:
         slider()->setValue(5);
         state().labels["vars"]->setText("scribbled");
         guard_action([] { throw std::runtime_error("save failed"); }, GuardedBy::Button)();
-        QCOMPARE(errors, QStringList({"save failed"}));
+        QCOMPARE(texts_of(session.take_errors()), QStringList({"save failed"}));
         QCOMPARE(header_label().left(11), QString("Frames: 12\n"));
         QCOMPARE(title(), "VELT [" + video + "]");
     }

@@ -62,11 +62,6 @@ inline constexpr const char* path_data_title = "Path data";
 // converted with the data file's calibration. Empty when there are no lengths.
 std::string path_data_text(const std::vector<double>& lengths, const Calibration& calibration);
 
-// The image pixel under a press at (x, y) of a widget of the given size that
-// stretches an image of the given size over its whole area.
-cv::Point press_to_pixel(float x, float y, float widget_width, float widget_height, int image_width,
-                         int image_height);
-
 // A copy of `mat` with a red cross at `first` and a blue cross at `second`.
 cv::Mat mark_centres(const cv::Mat& mat, cv::Point first, cv::Point second);
 

@@ -70,6 +70,8 @@ void set_mask_image(std::optional<cv::Mat> mask) { state().mask_image = std::mov
 
 void invalidate_background() { bg_cache().invalidate(); }
 
+void store_background(const cv::Mat& grey) { bg_cache().store(grey); }
+
 bool require_video(const QString& command) {
     if (!state().video_path.empty()) return true;
     show_info(main_window(), command, "Select a video first (File > Select).");

@@ -48,6 +48,10 @@ void set_mask_image(std::optional<cv::Mat> mask);
 // The cached background no longer belongs to the current video.
 void invalidate_background();
 
+// A background chosen by hand becomes the current video's, for every later
+// command until another video is selected.
+void store_background(const cv::Mat& grey);
+
 // Whether a video is open; when none is, tells the user in an information
 // dialog titled `command` to select one first.
 bool require_video(const QString& command);

@@ -8,12 +8,12 @@ namespace velt::gui {
 ImageCanvas::ImageCanvas(QImage image, Fill fill, QWidget* parent)
     : QWidget(parent), image_(std::move(image)), fill_(fill) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    setMinimumSize(1, 1);
 }
 
 void ImageCanvas::set_image(QImage image) {
+    const bool resized = image.size() != image_.size();
     image_ = std::move(image);
-    if (fill_ == Fill::Original) updateGeometry();
+    if (resized) updateGeometry();
     update();
 }
 
@@ -43,6 +43,16 @@ QRectF ImageCanvas::image_rect() const {
 QSize ImageCanvas::sizeHint() const {
     if (fill_ == Fill::Original && !image_.isNull()) return image_.size();
     return QWidget::sizeHint();
+}
+
+QSize ImageCanvas::minimumSizeHint() const {
+    if (image_.isNull()) return {1, 1};
+    const QSize limit(240, 180);
+    QSize fitted = image_.size();
+    if (fitted.width() > limit.width() || fitted.height() > limit.height()) {
+        fitted.scale(limit, Qt::KeepAspectRatio);
+    }
+    return fitted.expandedTo({1, 1});
 }
 
 void ImageCanvas::paintEvent(QPaintEvent*) {

@@ -23,6 +23,9 @@ public:
     QRectF image_rect() const;
 
     QSize sizeHint() const override;
+    // Room enough to see the picture: the picture, scaled down to fit
+    // 240 x 180 when it is larger.
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -106,6 +106,20 @@ QWidget* make_control_column(QWidget* parent) {
     return column;
 }
 
+class QuitOnClose : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // Queued, so that the window's own close completes first.
+        if (event->type() == QEvent::Close) {
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 }  // namespace
 
 QWidget* build_main_window() {
@@ -147,6 +161,10 @@ QWidget* build_main_window() {
     auto* picture_shortcut = new QShortcut(QKeySequence("Ctrl+N"), window);
     QObject::connect(picture_shortcut, &QShortcut::activated, window, [] { on_picture(); });
     return window;
+}
+
+void end_program_when_closed(QWidget* main_window) {
+    main_window->installEventFilter(new QuitOnClose(main_window));
 }
 
 void load_main_icon(QWidget* main_window) {

@@ -13,4 +13,8 @@ QWidget* build_main_window();
 // application's icon; an error dialog when it cannot be loaded.
 void load_main_icon(QWidget* main_window);
 
+// Closing `main_window` ends the program, also while other windows (help,
+// output windows, tool windows) are still open.
+void end_program_when_closed(QWidget* main_window);
+
 }  // namespace velt::gui

@@ -16,6 +16,9 @@
 #include "gui/editing/smoothing_windows.hpp"
 #include "gui/track/export_csv.hpp"
 #include "gui/tracking/process_forms.hpp"
+#include "gui/vid/background_editor.hpp"
+#include "gui/vid/mask_window.hpp"
+#include "gui/widgets/calibrate_window.hpp"
 
 namespace velt::gui {
 
@@ -57,7 +60,7 @@ QMenuBar* load_menu() {
     recent->setMenu(recent_submenu(file));
     add_item(file, "Process", Label::Translated, [] { on_process(); });
     add_item(file, "Diff. Process", Label::Translated, [] { on_process_diff(); });
-    add_item(file, "Calibrate", Label::Translated);
+    add_item(file, "Calibrate", Label::Translated, [] { on_calibrate(); });
     add_item(file, "Edit", Label::Translated);
     add_item(file, "Edit by Time", Label::Translated);
     add_item(file, "Smoothen", Label::Translated, [] { on_smoothen(); });
@@ -83,15 +86,15 @@ QMenuBar* load_menu() {
     add_item(analysis, "Draw Paths", Label::AsWritten, [] { on_draw_paths(); });
 
     QMenu* settings = add_menu(bar, "Settings", Label::Translated);
-    add_item(settings, "Set Mask", Label::Translated);
+    add_item(settings, "Set Mask", Label::Translated, [] { on_mask(); });
     add_item(settings, "Language", Label::Translated, [] { on_language(); });
-    add_item(settings, "Custom Background", Label::Translated);
+    add_item(settings, "Custom Background", Label::Translated, [] { on_background(); });
 
     QMenu* pairwise = add_menu(bar, "Pairwise", Label::AsWritten);
     add_item(pairwise, "Distance", Label::AsWritten);
     add_item(pairwise, "Select", Label::AsWritten, [] { on_pairwise_select(); });
     add_item(pairwise, "Process", Label::AsWritten);
-    add_item(pairwise, "Mask", Label::AsWritten);
+    add_item(pairwise, "Mask", Label::AsWritten, [] { on_mask_multiple(); });
     add_item(pairwise, "Image", Label::AsWritten, [] { on_draw_mul(); });
     add_item(pairwise, "Edit by Time", Label::Translated);
     add_item(pairwise, "Multi-Distance", Label::AsWritten);

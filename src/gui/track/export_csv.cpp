@@ -14,12 +14,19 @@ namespace velt::gui {
 
 void on_export_csv() {
     QWidget* main = main_window();
+    const Track track = get_coordinates(false);
+    if (track.empty()) {
+        show_info(main, "Export As CSV",
+                  "There is no track to export: the data file holds no "
+                  "coordinates of this animal.");
+        return;
+    }
     const QString chosen = ask_save_file(main, "Export As CSV", {}, "CSV files (*.csv)");
     if (chosen.isEmpty()) return;
     const bool append = !chosen.endsWith(".csv");
     const QString target = append ? chosen + ".csv" : chosen;
 
-    const std::string table = make_csv_table(state().data_text, get_coordinates(false));
+    const std::string table = make_csv_table(state().data_text, track);
     // Nothing is created at the chosen name itself, so no empty file without
     // the extension is left behind; the report comes only once the table is
     // really on disk.

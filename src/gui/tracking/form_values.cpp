@@ -32,14 +32,16 @@ std::optional<int64_t> count_field(const QString& label, const QString& text,
 
 FormValues convert_form(const FormTexts& texts, bool differential) {
     FormValues values;
+    // A run started with a threshold the user did not type (a decimal comma
+    // read as 0) would replace the track with a useless one: ask again.
     if (const auto fraction = parse_real(trimmed(texts.threshold))) {
         values.params.fraction = *fraction;
     } else {
-        values.params.fraction = 0.0;
         values.errors << QString(
-                             "Threshold \"%1\" is not a number; 0 is used, so every frame that "
-                             "differs from its reference counts.")
+                             "Threshold \"%1\" is not a number (write it with a decimal "
+                             "point, as in 0.25).")
                              .arg(texts.threshold);
+        values.refused = true;
     }
     if (const auto blur = count_field("Blur radius", texts.blur, check_blur, values)) {
         values.params.blur = *blur;

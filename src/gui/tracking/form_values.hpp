@@ -24,10 +24,10 @@ struct FormValues {
     bool refused = false;
 };
 
-// Converts the texts: the threshold as a real number (0 when it is not one,
-// which is reported but not refused), the blur and the buffer as whole
-// numbers of at least 1, the coordinate format as typed, refused when its
-// lines could not be read back.
+// Converts the texts: the threshold as a real number, the blur and the
+// buffer as whole numbers of at least 1, the coordinate format as typed,
+// refused when its lines could not be read back. Any text that does not
+// convert is reported and refused.
 FormValues convert_form(const FormTexts& texts, bool differential);
 
 }  // namespace velt::gui

@@ -1,15 +1,17 @@
 #include "gui/tracking/progress_window.hpp"
 
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "gui/app/state.hpp"
 #include "gui/app/window_icon.hpp"
 
 namespace velt::gui {
 
-ProgressWindow::ProgressWindow(std::function<void()> on_cancel) {
+ProgressWindow::ProgressWindow(std::function<void()> on_cancel) : on_cancel_(std::move(on_cancel)) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle("Processing...");
     set_builtin_icon(this);
@@ -26,15 +28,17 @@ ProgressWindow::ProgressWindow(std::function<void()> on_cancel) {
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(content);
 
-    connect(cancel_, &QPushButton::clicked, this, [this, on_cancel = std::move(on_cancel)] {
-        if (on_cancel) on_cancel();
-        close();
-    });
+    connect(cancel_, &QPushButton::clicked, this, &QWidget::close);
 
     state().windows["loading"] = this;
     state().containers["loading"] = content;
     resize(400, 50);
     show();
+}
+
+void ProgressWindow::closeEvent(QCloseEvent* event) {
+    if (auto cancel = std::exchange(on_cancel_, nullptr)) cancel();
+    QWidget::closeEvent(event);
 }
 
 void ProgressWindow::set_progress(double share) {

@@ -14,8 +14,9 @@ public:
     static constexpr int bar_steps = 1000;
 
     // A 400 x 50 window registered as "loading" in the windows and its
-    // content in the containers; `on_cancel` runs when Cancel is pressed,
-    // after which the window closes. The window deletes itself when closed.
+    // content in the containers. Cancel closes the window; closing it in any
+    // way runs `on_cancel` (once), so a run never goes on unseen. The window
+    // deletes itself when closed.
     explicit ProgressWindow(std::function<void()> on_cancel);
 
     // Shows `share` of the run as done (clamped to 0..1).
@@ -25,7 +26,11 @@ public:
     QProgressBar* bar() const { return bar_; }
     QPushButton* cancel_button() const { return cancel_; }
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    std::function<void()> on_cancel_;
     QProgressBar* bar_ = nullptr;
     QPushButton* cancel_ = nullptr;
 };

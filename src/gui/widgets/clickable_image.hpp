@@ -1,27 +1,25 @@
 #pragma once
 // A picture on which the user marks two centres: the primary button sets the
-// first, the secondary button the second. The picture is stretched over the
-// whole widget so that a press maps linearly onto image pixels; the marks are
-// drawn on a copy, the unmarked picture stays as it was given.
+// first, the secondary button the second. The marks are drawn on a copy; the
+// unmarked picture stays as it was given.
 
 #include <QImage>
 #include <QSize>
-#include <QWidget>
 #include <opencv2/core.hpp>
+
+#include "gui/widgets/picking_widget.hpp"
 
 namespace velt::gui {
 
-class ImageCanvas;
-
-class ClickableImage : public QWidget {
+class ClickableImage : public PickingWidget {
     Q_OBJECT
 public:
-    // Keeps `image` as an unmarked BGR matrix and shows it. An image that
-    // cannot be converted leaves the widget empty, and presses do nothing.
+    // Keeps `image` as an unmarked matrix and shows it. An image that cannot
+    // be converted leaves the widget empty, and presses do nothing.
     explicit ClickableImage(const QImage& image, QWidget* parent = nullptr);
 
-    ImageCanvas* img() const { return img_; }
-    const cv::Mat& mat() const { return mat_; }
+    ImageCanvas* img() const { return Image(); }
+    const cv::Mat& mat() const { return base_matrix(); }
 
     // The centres in image pixels; (0, 0) until set.
     int x0() const { return x0_; }
@@ -34,15 +32,16 @@ public:
     // other type leaves the shown one as it was.
     void show_picture(const cv::Mat& picture);
 
+    // Shows the picture with both centres marked.
+    void Draw() override;
+
     QSize minimumSizeHint() const override { return {200, 200}; }
     QSize sizeHint() const override { return {200, 200}; }
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
+    void pressed(cv::Point pixel, Qt::MouseButton button) override;
 
 private:
-    ImageCanvas* img_ = nullptr;
-    cv::Mat mat_;
     int x0_ = 0;
     int y0_ = 0;
     int x1_ = 0;

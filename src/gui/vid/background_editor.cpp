@@ -1,0 +1,150 @@
+#include "gui/vid/background_editor.hpp"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QSlider>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "core/vid/video_info.hpp"
+#include "gui/app/current_video.hpp"
+#include "gui/app/dialogs.hpp"
+#include "gui/app/image_canvas.hpp"
+#include "gui/app/main_widgets.hpp"
+#include "gui/app/output.hpp"
+#include "gui/app/state.hpp"
+#include "gui/app/window_icon.hpp"
+#include "gui/vid/background.hpp"
+#include "gui/vid/image_convert.hpp"
+
+namespace velt::gui {
+
+namespace {
+
+// A background wider than 800 pixels is shown 800 wide, proportions kept;
+// 128 pixels below it are for the sliders and Save.
+QSize editor_size(cv::Size background) {
+    if (background.width <= 0) return {400, 128};
+    const double width = std::min(background.width, 800);
+    const double height = background.height * width / background.width + 128;
+    return {static_cast<int>(width), static_cast<int>(height)};
+}
+
+}  // namespace
+
+BackgroundEditor::BackgroundEditor(const cv::Mat& background, int frame_count) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName("bg_maker");
+    setWindowTitle("Background Editor");
+    set_builtin_icon(this);
+    state().windows["bg_maker"] = this;
+
+    auto picture = mat_to_image(background);
+    preview_ = new ImageCanvas(picture ? *picture : QImage(), ImageCanvas::Fill::Contain, this);
+    preview_->setObjectName("preview");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(preview_, 1);
+    auto* controls = new QVBoxLayout;
+    for (int i = 0; i < 4; ++i) {
+        auto* slider = new QSlider(Qt::Horizontal, this);
+        slider->setObjectName(QString("frame_%1").arg(i + 1));
+        slider->setRange(0, std::max(frame_count - 1, 0));
+        slider->setSingleStep(1);
+        slider->setValue(0);
+        // The preview follows a released drag, a click beside the handle and
+        // the keys, never each step of a drag.
+        connect(slider, &QSlider::sliderReleased, this, &BackgroundEditor::update_preview);
+        connect(slider, &QSlider::valueChanged, this, [this, slider] {
+            if (!slider->isSliderDown()) update_preview();
+        });
+        controls->addWidget(slider);
+        sliders_.push_back(slider);
+    }
+    auto* save_button = new QPushButton("Save", this);
+    save_button->setObjectName("save");
+    connect(save_button, &QPushButton::clicked, this, &BackgroundEditor::save);
+    controls->addWidget(save_button);
+    layout->addLayout(controls);
+    resize(editor_size(background.size()));
+}
+
+BackgroundEditor::~BackgroundEditor() {
+    for (std::thread& worker : workers_) worker.join();
+}
+
+SampleFrames BackgroundEditor::chosen_frames() const {
+    SampleFrames frames{};
+    for (size_t i = 0; i < frames.size(); ++i) frames[i] = sliders_[i]->value();
+    return frames;
+}
+
+void BackgroundEditor::update_preview() {
+    const int64_t request = ++requested_;
+    const SampleFrames frames = chosen_frames();
+    QPointer<BackgroundEditor> self(this);
+    workers_.emplace_back([self, request, frames, path = state().video_path] {
+        Result<cv::Mat> background = velt::get_bg_custom(path, frames);
+        // The window waits for this thread before it goes, so it is still
+        // there to receive the result.
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, request, frames, background = std::move(background)]() mutable {
+                if (self) self->show_result(request, frames, std::move(background));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void BackgroundEditor::show_result(int64_t request, const SampleFrames& frames,
+                                   Result<cv::Mat> background) {
+    if (request <= shown_) return;
+    shown_ = request;
+    if (!background) {
+        show_error(this, QString::fromStdString(background.error()));
+        return;
+    }
+    auto picture = mat_to_image(*background);
+    if (!picture) {
+        show_error(this, QString::fromStdString(picture.error()));
+        return;
+    }
+    preview_->set_image(std::move(*picture));
+    shown_background_.emplace(frames, std::move(*background));
+}
+
+void BackgroundEditor::save() {
+    const SampleFrames frames = chosen_frames();
+    cv::Mat background;
+    if (shown_background_ && shown_background_->first == frames && !computing()) {
+        background = shown_background_->second;
+    } else {
+        auto computed = velt::get_bg_custom(state().video_path, frames);
+        if (!computed) {
+            show_error(this, QString::fromStdString(computed.error()));
+            return;
+        }
+        background = std::move(*computed);
+        if (auto picture = mat_to_image(background)) preview_->set_image(std::move(*picture));
+    }
+    store_background(background);
+    close();
+}
+
+void on_background() {
+    if (!require_video("Custom Background")) return;
+    auto background = get_bg();
+    if (!background) {
+        handle_error(background.error());
+        return;
+    }
+    auto frame_count = announced_frame_count(state().video_path);
+    if (!frame_count) {
+        handle_error(frame_count.error());
+        return;
+    }
+    auto* editor = new BackgroundEditor(*background, *frame_count);
+    editor->show();
+}
+
+}  // namespace velt::gui

@@ -1,0 +1,58 @@
+#pragma once
+// Settings > Custom Background: the user picks the four frames whose
+// per-pixel combination is the background, sees the result, and saves it as
+// the current video's background.
+
+#include <QWidget>
+#include <cstdint>
+#include <opencv2/core.hpp>
+#include <optional>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "core/common/result.hpp"
+#include "core/vid/background.hpp"
+
+class QSlider;
+
+namespace velt::gui {
+
+class ImageCanvas;
+
+class BackgroundEditor : public QWidget {
+    Q_OBJECT
+public:
+    // `background` sizes the window and is shown first; the sliders run over
+    // the `frame_count` frames of the current video.
+    BackgroundEditor(const cv::Mat& background, int frame_count);
+    // Waits for previews still being computed.
+    ~BackgroundEditor() override;
+
+    SampleFrames chosen_frames() const;
+    ImageCanvas* preview() const { return preview_; }
+    // Whether a preview is still being computed.
+    bool computing() const { return shown_ < requested_; }
+
+    // The preview of the chosen frames, computed off the GUI thread: five
+    // seeks and decodes take about half a second at full HD. Only a result
+    // newer than the one shown is shown.
+    void update_preview();
+    // Stores the chosen frames' background as the current video's and closes.
+    void save();
+
+private:
+    void show_result(int64_t request, const SampleFrames& frames, Result<cv::Mat> background);
+
+    std::vector<QSlider*> sliders_;
+    ImageCanvas* preview_ = nullptr;
+    std::vector<std::thread> workers_;
+    int64_t requested_ = 0;  // the newest preview asked for
+    int64_t shown_ = 0;      // the newest preview shown
+    // The background the preview shows, when it came from chosen frames.
+    std::optional<std::pair<SampleFrames, cv::Mat>> shown_background_;
+};
+
+void on_background();
+
+}  // namespace velt::gui

@@ -1,0 +1,81 @@
+#include "gui/vid/mask_window.hpp"
+
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/vid/arena_mask.hpp"
+#include "gui/app/current_video.hpp"
+#include "gui/app/dialogs.hpp"
+#include "gui/app/language.hpp"
+#include "gui/app/state.hpp"
+#include "gui/app/window_icon.hpp"
+#include "gui/vid/background.hpp"
+#include "gui/vid/image_convert.hpp"
+#include "gui/widgets/custom_calib.hpp"
+
+namespace velt::gui {
+
+namespace {
+
+// The polygon widget over `background`; a background that cannot be read or
+// shown is reported on the "polygon" window and the widget is built empty.
+CustomCalib* polygon_widget(const Result<cv::Mat>& background) {
+    QWidget* window = state().windows.value("polygon");
+    QImage picture;
+    if (!background) {
+        show_error(window, QString::fromStdString(background.error()));
+    } else if (auto converted = mat_to_image(*background); !converted) {
+        show_error(window, QString::fromStdString(converted.error()));
+    } else {
+        picture = std::move(*converted);
+    }
+    return new CustomCalib(picture, "polygon", window);
+}
+
+void save_mask(QWidget* window, const CustomCalib* picked) {
+    const QSize size = picked->base().size();
+    auto mask = arena_mask({size.width(), size.height()}, picked->points());
+    if (!mask) {
+        show_error(window, QString::fromStdString(mask.error()));
+        return;
+    }
+    window->close();
+    set_mask_image(std::move(*mask));
+}
+
+void open_mask_form(CustomCalib* (*make_widget)()) {
+    if (!require_video("Set Mask")) return;
+    auto* window = new QWidget;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setObjectName("polygon");
+    window->setWindowTitle("Polygon");
+    set_builtin_icon(window);
+    state().windows["polygon"] = window;
+
+    CustomCalib* picked = make_widget();
+    picked->setObjectName("custom_calib");
+    auto* save = new QPushButton(translate("Save Mask"), window);
+    save->setObjectName("save_mask");
+    auto* layout = new QVBoxLayout(window);
+    layout->addWidget(picked, 1);
+    layout->addWidget(save);
+    QObject::connect(save, &QPushButton::clicked, window, [=] { save_mask(window, picked); });
+
+    picked->Draw();
+    const QSize picture = picked->base().size();
+    window->resize(picture.width(), picture.height() + 64);
+    window->show();
+    picked->setFocus();
+}
+
+}  // namespace
+
+CustomCalib* NewCalib() { return polygon_widget(get_bg()); }
+
+CustomCalib* NewCalibMul() { return polygon_widget(get_bg_mul(state().video_path)); }
+
+void on_mask() { open_mask_form(&NewCalib); }
+
+void on_mask_multiple() { open_mask_form(&NewCalibMul); }
+
+}  // namespace velt::gui

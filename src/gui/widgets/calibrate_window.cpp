@@ -1,0 +1,103 @@
+#include "gui/widgets/calibrate_window.hpp"
+
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/widgets/calibration_input.hpp"
+#include "gui/app/current_video.hpp"
+#include "gui/app/dialogs.hpp"
+#include "gui/app/language.hpp"
+#include "gui/app/main_widgets.hpp"
+#include "gui/app/state.hpp"
+#include "gui/app/window_icon.hpp"
+#include "gui/vid/background.hpp"
+#include "gui/vid/image_convert.hpp"
+#include "gui/widgets/custom_image.hpp"
+
+namespace velt::gui {
+
+namespace {
+
+// The background as a picture; a failure is reported on `window` and the
+// picture stays empty.
+QImage background_picture(QWidget* window) {
+    auto background = get_bg();
+    if (!background) {
+        show_error(window, QString::fromStdString(background.error()));
+        return {};
+    }
+    auto picture = mat_to_image(*background);
+    if (!picture) {
+        show_error(window, QString::fromStdString(picture.error()));
+        return {};
+    }
+    return *picture;
+}
+
+// Stores the calibration, or tells why it cannot be stored and keeps the
+// window open with what was typed.
+void submit(QWidget* window, const CustomImage* line, const QLineEdit* length,
+            const QLineEdit* units) {
+    const std::string unit = units->text().toStdString();
+    if (unit.find_first_of("\r\n") != std::string::npos) {
+        show_error(window, "Units must be one line of text.");
+        return;
+    }
+    const auto coefficient = calibration_coefficient(line->segment(), length->text().toStdString());
+    if (!coefficient) {
+        show_error(window, QString::fromStdString(coefficient.error()));
+        return;
+    }
+    auto& fields = state().header_fields;
+    fields.coefficient = *coefficient;
+    fields.units = unit;
+    window->close();
+    show_info(main_window(), "Calibration",
+              QString::fromStdString(calibration_message(unit, *coefficient)));
+}
+
+}  // namespace
+
+CustomImage* make_custom() {
+    QWidget* window = state().windows.value("calibrate");
+    return new CustomImage(background_picture(window), "calibrate", window);
+}
+
+void on_calibrate() {
+    if (!require_video("Calibrate")) return;
+    auto* window = new QWidget;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setObjectName("calibrate");
+    window->setWindowTitle("Calibrate");
+    set_builtin_icon(window);
+    state().windows["calibrate"] = window;
+
+    CustomImage* line = make_custom();
+    line->setObjectName("custom_image");
+    auto* length = new QLineEdit(window);
+    length->setObjectName("length");
+    auto* units = new QLineEdit(window);
+    units->setObjectName("units");
+    auto* ok = new QPushButton("Ok", window);
+    ok->setObjectName("ok");
+
+    auto* form = new QFormLayout;
+    form->addRow(translate("Length:"), length);
+    form->addRow(translate("Units:"), units);
+    form->addRow(ok);
+    auto* layout = new QVBoxLayout(window);
+    layout->addWidget(line, 1);
+    layout->addLayout(form);
+    QObject::connect(ok, &QPushButton::clicked, window,
+                     [=] { submit(window, line, length, units); });
+
+    line->Draw();
+    const QSize picture = line->base().size();
+    window->resize(picture.width(), picture.height() + 64);
+    window->show();
+    line->setFocus();
+}
+
+}  // namespace velt::gui
