@@ -117,6 +117,10 @@ Result<CliOptions> parse_cli(std::span<const std::string> args) {
             options.quiet = true;
             continue;
         }
+        if (arg == "--verbose") {
+            options.verbose = true;
+            continue;
+        }
         const size_t equals = arg.find('=');
         const std::string name = arg.substr(0, equals);
         if (!takes_value(name)) return bad("unknown option " + name);
@@ -164,12 +168,19 @@ Options:
   --jobs N            track up to N videos at once (default 1; each video
                       keeps about two cores busy)
   -q, --quiet         no progress bars
+      --verbose       let the video decoder's own messages (FFmpeg's about
+                      damaged data) through to standard error
   -h, --help          show this text and exit
 
 Progress bars appear on standard error when it is a terminal. A video that
 cannot be tracked is reported on standard error as "path: reason" and gets no
-data file; the other videos are tracked all the same. Ctrl+C stops every run
-without writing its data file; a data file is always written whole.
+data file; the other videos are tracked all the same. So is a video whose
+data file would be the video itself or the data file of an earlier VIDEO
+(a.avi and a.mkv both write a.data: a.mkv is not tracked). A video that ends
+before the frame count its header promises is tracked and reported as
+"path: the video ended after R of N frames"; its data file's Frames and
+Duration then describe the R frames read. Ctrl+C stops every run without
+writing its data file; a data file is always written whole.
 
 Exit status: 0 when every video was tracked, 1 when any was not, 2 on bad
 arguments.

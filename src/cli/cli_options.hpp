@@ -21,6 +21,7 @@ struct CliOptions {
     double coefficient = 0.0;
     int64_t jobs = 1;
     bool quiet = false;
+    bool verbose = false;  // let the video decoder's own messages through
     bool help = false;
     std::vector<std::string> videos;
 };

@@ -11,6 +11,7 @@
 
 #include "cli/velt_track.hpp"
 #include "core/common/diagnostics.hpp"
+#include "core/vid/frames.hpp"
 
 namespace {
 
@@ -39,6 +40,12 @@ int main(int argc, char** argv) {
     // they would only break up the progress bars.
     velt::set_diagnostic_sink({});
     const std::vector<std::string> args(argv + 1, argv + argc);
+    // The decoder's logging is set up when the first video is opened, so
+    // --verbose is looked at before anything else; wrong arguments are
+    // reported by the run below.
+    if (auto options = velt::cli::parse_cli(args); options && !options->verbose) {
+        velt::quiet_decoder_messages();
+    }
     return velt::cli::run_velt_track(args, std::cout, std::cerr, interrupted,
                                      ::isatty(STDERR_FILENO) == 1);
 }

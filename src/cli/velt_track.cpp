@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/progress_board.hpp"
+#include "core/tracking/data_targets.hpp"
 #include "core/vid/background.hpp"
 
 namespace velt::cli {
@@ -63,6 +64,9 @@ int run_velt_track(std::span<const std::string> args, std::ostream& out, std::os
     }
 
     const std::vector<std::string>& videos = options.videos;
+    // Decided before any run, so that no video's track can replace another
+    // video or an earlier video's track, whichever thread gets to it first.
+    const std::vector<std::string> refusals = data_file_refusals(videos);
     // One element per video, each written by the one thread that tracks it.
     std::vector<char> started(videos.size(), 0);
     std::vector<char> tracked(videos.size(), 0);
@@ -76,6 +80,10 @@ int run_velt_track(std::span<const std::string> args, std::ostream& out, std::os
                 const std::string& video = videos[*index];
                 started[*index] = 1;
                 ProgressBoard::Entry& entry = board.start(video);
+                if (!refusals[*index].empty()) {
+                    board.finish(entry, video + ": " + refusals[*index]);
+                    continue;
+                }
                 RunCallbacks callbacks;
                 callbacks.cancel = &interrupt;
                 callbacks.progress = [&entry](int64_t processed, int64_t frame_count) {
@@ -84,6 +92,7 @@ int run_velt_track(std::span<const std::string> args, std::ostream& out, std::os
                 };
                 const RunResult result = track_video(options, video, callbacks);
                 tracked[*index] = result.ok() ? 1 : 0;
+                if (result.ok() && !result.warning.empty()) board.say(result.warning);
                 std::string line;
                 if (!result.ok()) {
                     line = video + ": " + result.failure();

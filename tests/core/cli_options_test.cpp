@@ -33,6 +33,7 @@ TEST(CliOptions, DefaultsAreThoseOfTheProcessingForm) {
     EXPECT_TRUE(options->units.empty());
     EXPECT_EQ(options->jobs, 1);
     EXPECT_FALSE(options->quiet);
+    EXPECT_FALSE(options->verbose);
     EXPECT_FALSE(options->help);
     EXPECT_EQ(options->videos, (std::vector<std::string>{"a.avi", "b.mp4"}));
 }
@@ -41,7 +42,7 @@ TEST(CliOptions, EveryOptionTakesItsValueSeparateOrAfterEquals) {
     auto options =
         parse({"--method", "differential", "--threshold=0.4", "--blur", "7", "--buffer=30",
                "--format", "{frame_n} {x} {y}", "--units", "cm", "--coefficient=0.25", "--jobs",
-               "3", "-q", "trial 1.avi", "--", "--odd-name.avi"});
+               "3", "-q", "--verbose", "trial 1.avi", "--", "--odd-name.avi"});
     ASSERT_TRUE(options.ok()) << options.error();
     EXPECT_EQ(options->method, Method::differential);
     EXPECT_EQ(options->params.fraction, 0.4);
@@ -52,6 +53,7 @@ TEST(CliOptions, EveryOptionTakesItsValueSeparateOrAfterEquals) {
     EXPECT_EQ(options->coefficient, 0.25);
     EXPECT_EQ(options->jobs, 3);
     EXPECT_TRUE(options->quiet);
+    EXPECT_TRUE(options->verbose);
     EXPECT_EQ(options->videos, (std::vector<std::string>{"trial 1.avi", "--odd-name.avi"}));
 }
 
@@ -93,9 +95,9 @@ TEST(CliOptions, RefusesWhatATrackerCannotRunWith) {
 
 TEST(CliOptions, UsageNamesEveryOptionAndTheExitStatuses) {
     const std::string usage = velt::cli::usage_text();
-    for (const char* part :
-         {"--method", "--threshold", "--blur", "--buffer", "--format", "--units", "--coefficient",
-          "--jobs", "--quiet", "--help", "Exit status", "{frame_n}: {x} {y} {delta, f3}"}) {
+    for (const char* part : {"--method", "--threshold", "--blur", "--buffer", "--format", "--units",
+                             "--coefficient", "--jobs", "--quiet", "--verbose", "--help",
+                             "Exit status", "{frame_n}: {x} {y} {delta, f3}"}) {
         EXPECT_NE(usage.find(part), std::string::npos) << part;
     }
 }

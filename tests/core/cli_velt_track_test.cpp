@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,9 +9,12 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "cli/progress_board.hpp"
@@ -18,6 +22,7 @@
 #include "core/common/file_io.hpp"
 #include "core/track/coordinate_reader.hpp"
 #include "core/track/data_file.hpp"
+#include "core/tracking/data_targets.hpp"
 #include "core/tracking/tracking_run.hpp"
 #include "core/vid/background.hpp"
 #include "fixtures/temp_dir.hpp"
@@ -118,8 +123,8 @@ TEST(VeltTrack, WritesTheSameDataFileAsTheGuiAndReportsAFailedVideo) {
 
     const Outcome outcome = run({first.path().string(), missing, second.path().string()});
     EXPECT_EQ(outcome.status, velt::cli::exit_not_tracked);
-    EXPECT_EQ(lines_of(outcome.err),
-              (std::vector<std::string>{missing + ": Error opening file: " + missing}));
+    EXPECT_EQ(lines_of(outcome.err), (std::vector<std::string>{missing + ": Error opening file: " +
+                                                               missing + " (no such file)"}));
     EXPECT_FALSE(fs::exists(velt::fname_to_data(missing)));
 
     const std::string first_text = text_of(data_of(first));
@@ -129,6 +134,157 @@ TEST(VeltTrack, WritesTheSameDataFileAsTheGuiAndReportsAFailedVideo) {
     EXPECT_EQ(first_text, as_the_gui_writes(first, {}));
     EXPECT_EQ(second_text, as_the_gui_writes(second, {}));
 }
+
+namespace {
+
+// Inputs that used to destroy a file or hang: each row makes its videos and
+// says what the batch must end with.
+struct Batch {
+    std::vector<std::string> args;
+    int status = velt::cli::exit_tracked;
+    std::vector<std::string> err;                           // the lines on standard error
+    std::vector<std::pair<std::string, size_t>> tracks;     // data files and their line counts
+    std::vector<std::pair<std::string, std::string>> kept;  // files and their content
+    std::vector<std::string> absent;                        // files that must not exist
+};
+
+struct BatchCase {
+    const char* name;
+    std::function<Batch(const fs::path& dir)> make;
+};
+
+std::string bytes_of(const fs::path& path) { return text_of(path.string()); }
+
+VideoRecipe png_walk(int frames) {
+    VideoRecipe recipe = walking_blob(frames);
+    recipe.codec = velt::testing::VideoCodec::png_avi;
+    return recipe;
+}
+
+std::string make_fifo(const fs::path& path) {
+    EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    return path.string();
+}
+
+const BatchCase batch_cases[] = {
+    {"SharedDataFile",
+     [](const fs::path& dir) {
+         const std::string a = write_test_video(dir / "a.avi", png_walk(30)).path().string();
+         const std::string b = write_test_video(dir / "a.mkv", walking_blob(24)).path().string();
+         return Batch{{a, b},
+                      velt::cli::exit_not_tracked,
+                      {b + ": its data file would replace the track of " + a},
+                      {{(dir / "a.data").string(), 30}}};
+     }},
+    {"SharedDataFileWithSeveralJobs",
+     [](const fs::path& dir) {
+         const std::string a = write_test_video(dir / "a.mkv", walking_blob(30)).path().string();
+         const std::string b = write_test_video(dir / "a.avi", png_walk(24)).path().string();
+         return Batch{{"--jobs", "2", a, b},
+                      velt::cli::exit_not_tracked,
+                      {b + ": its data file would replace the track of " + a},
+                      {{(dir / "a.data").string(), 30}}};
+     }},
+    {"SharedDataFileSpelledTwoWays",
+     [](const fs::path& dir) {
+         fs::create_directory(dir / "sub");
+         fs::create_directory_symlink(dir, dir / "here");
+         const std::string a = write_test_video(dir / "a.mkv", walking_blob(30)).path().string();
+         const std::string b = write_test_video(dir / "a.avi", png_walk(24)).path().string();
+         const std::string b2 = (dir / "sub" / ".." / "a.avi").string();
+         const std::string b3 = (dir / "here" / "a.avi").string();
+         return Batch{{a, b2, b3},
+                      velt::cli::exit_not_tracked,
+                      {b2 + ": its data file would replace the track of " + a,
+                       b3 + ": its data file would replace the track of " + a},
+                      {{(dir / "a.data").string(), 30}}};
+     }},
+    {"VideoNamedLikeItsDataFile",
+     [](const fs::path& dir) {
+         const std::string video =
+             write_test_video(dir / "clip.data", png_walk(20)).path().string();
+         const std::string other =
+             write_test_video(dir / "other.mkv", walking_blob(20)).path().string();
+         return Batch{{video, other},
+                      velt::cli::exit_not_tracked,
+                      {video + ": " + velt::check_own_data_file(video).error()},
+                      {{(dir / "other.data").string(), 20}},
+                      {{video, bytes_of(video)}}};
+     }},
+    {"DataFileIsAnotherVideo",
+     [](const fs::path& dir) {
+         const std::string a = write_test_video(dir / "a.avi", png_walk(20)).path().string();
+         const std::string data = write_test_video(dir / "a.data", png_walk(24)).path().string();
+         return Batch{{a, data},
+                      velt::cli::exit_not_tracked,
+                      {a + ": its data file would replace the video " + data,
+                       data + ": " + velt::check_own_data_file(data).error()},
+                      {},
+                      {{data, bytes_of(data)}}};
+     }},
+    {"NamedPipe",
+     [](const fs::path& dir) {
+         const std::string pipe = make_fifo(dir / "pipe.avi");
+         const std::string video =
+             write_test_video(dir / "walk.mkv", walking_blob(20)).path().string();
+         return Batch{{pipe, video},
+                      velt::cli::exit_not_tracked,
+                      {pipe + ": Error opening file: " + pipe + " (a named pipe, not a file)"},
+                      {{(dir / "walk.data").string(), 20}},
+                      {},
+                      {(dir / "pipe.data").string()}};
+     }},
+    {"EndsEarly",
+     [](const fs::path& dir) {
+         VideoRecipe recipe = png_walk(40);
+         recipe.broken_frame = 25;
+         const std::string video = write_test_video(dir / "cut.avi", recipe).path().string();
+         return Batch{{video},
+                      velt::cli::exit_tracked,
+                      {video + ": the video ended after 25 of 40 frames"},
+                      {{(dir / "cut.data").string(), 25}}};
+     }},
+    {"OneFrame",
+     [](const fs::path& dir) {
+         VideoRecipe recipe = walking_blob(2);
+         recipe.frame_count = 1;
+         const std::string video = write_test_video(dir / "one.mkv", recipe).path().string();
+         return Batch{{video}, velt::cli::exit_tracked, {}, {{(dir / "one.data").string(), 1}}};
+     }},
+};
+
+void PrintTo(const BatchCase& batch_case, std::ostream* out) { *out << batch_case.name; }
+
+class VeltTrackBatch : public ::testing::TestWithParam<BatchCase> {};
+
+}  // namespace
+
+TEST_P(VeltTrackBatch, EndsAsExpected) {
+    TempDir dir;
+    const Batch batch = GetParam().make(dir.path());
+    // A run that waits on a pipe is released by opening the pipe's other
+    // end, so that it fails the test instead of hanging it.
+    auto running = std::async(std::launch::async, [&] { return run(batch.args); });
+    if (running.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        for (const std::string& arg : batch.args) {
+            if (fs::is_fifo(arg)) {
+                const int writer = ::open(arg.c_str(), O_WRONLY | O_NONBLOCK);
+                if (writer >= 0) ::close(writer);
+            }
+        }
+        ADD_FAILURE() << "the command waited on its input";
+    }
+    const Outcome outcome = running.get();
+    EXPECT_EQ(outcome.status, batch.status) << outcome.err;
+    EXPECT_EQ(lines_of(outcome.err), batch.err);
+    for (const auto& [data, lines] : batch.tracks)
+        EXPECT_EQ(velt::read_first_block(text_of(data)).size(), lines) << data;
+    for (const auto& [path, content] : batch.kept) EXPECT_EQ(text_of(path), content) << path;
+    for (const std::string& path : batch.absent) EXPECT_FALSE(fs::exists(path)) << path;
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, VeltTrackBatch, ::testing::ValuesIn(batch_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(VeltTrack, OptionsReachTheTrackerAndTheHeader) {
     TempDir dir;
@@ -221,6 +377,55 @@ TEST(VeltTrack, BarShowsTheShareOfFramesDone) {
               "[------------------------------]   0% (0/0) a.avi");
     EXPECT_EQ(velt::cli::ProgressBoard::bar("b", 45, 30),
               "[##############################] 100% (45/30) b");
+}
+
+// The decoder's complaints about a damaged file reach standard error only
+// with --verbose; the warning about the frames missing always does.
+TEST(VeltTrack, DecoderMessagesOnlyWhenVerbose) {
+    TempDir dir;
+    VideoRecipe recipe = walking_blob(40);
+    recipe.codec = velt::testing::VideoCodec::png_avi;
+    recipe.broken_frame = 25;
+    const std::string video = write_test_video(dir / "cut.avi", recipe).path().string();
+    const std::string warning = video + ": the video ended after 25 of 40 frames\n";
+    // The environment as the user has it, less the variable that quiets
+    // FFmpeg on its own.
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        if (std::string(*variable).rfind("OPENCV_FFMPEG_LOGLEVEL=", 0) != 0)
+            environment.emplace_back(*variable);
+    }
+    auto run_program = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), VELT_TRACK_PROGRAM);
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        std::vector<char*> envp;
+        for (std::string& variable : environment) envp.push_back(variable.data());
+        envp.push_back(nullptr);
+        const std::string err_path = (dir / "stderr.txt").string();
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&files, STDERR_FILENO, err_path.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid = 0;
+        EXPECT_EQ(posix_spawn(&pid, VELT_TRACK_PROGRAM, &files, nullptr, argv.data(), envp.data()),
+                  0);
+        posix_spawn_file_actions_destroy(&files);
+        int status = 0;
+        EXPECT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), velt::cli::exit_tracked);
+        return text_of(err_path);
+    };
+
+    EXPECT_EQ(run_program({video}), warning);
+    EXPECT_EQ(run_program({"--quiet", video}), warning);
+    const std::string verbose = run_program({"--verbose", video});
+    EXPECT_NE(verbose.find("[png @ "), std::string::npos) << verbose;
+    EXPECT_NE(verbose.find(warning), std::string::npos) << verbose;
+    EXPECT_EQ(velt::read_first_block(text_of(velt::fname_to_data(video))).size(), 25u);
 }
 
 // Ctrl+C in the middle of a batch: the command stops, every data file on

@@ -211,7 +211,7 @@ TEST(AbsoluteTracker, InvalidFramesRepeatTheLastValidPositionWithDeltaZero) {
     expect_consistent_deltas(lines);
 }
 
-TEST(AbsoluteTracker, ReadableFramesMakeTheLinesAndTheReportedCountTheHeader) {
+TEST(AbsoluteTracker, ReadableFramesMakeTheLinesAndTheHeaderAndTheRestAWarning) {
     TempDir dir;
     VideoRecipe recipe = walking_blob();
     recipe.frame_count = 30;
@@ -221,7 +221,9 @@ TEST(AbsoluteTracker, ReadableFramesMakeTheLinesAndTheReportedCountTheHeader) {
 
     const RunResult result = track(input_for(video));
     ASSERT_TRUE(result.ok()) << result.failure();
-    EXPECT_EQ(result.data_text.rfind("Frames: 30\nDuration: 1.200\n", 0), 0u);
+    // The header describes the 20 frames tracked: 20 frames at 25 per second.
+    EXPECT_EQ(result.data_text.rfind("Frames: 20\nDuration: 0.800\n", 0), 0u);
+    EXPECT_EQ(result.warning, video.path().string() + ": the video ended after 20 of 30 frames");
     const Track lines = velt::read_first_block(result.data_text);
     ASSERT_EQ(lines.size(), 20u);
     for (int i = 0; i < 20; ++i) EXPECT_EQ(lines[i].Frame_N, i + 1);
@@ -296,7 +298,7 @@ TEST(AbsoluteTracker, VideoThatCannotBeOpenedFailsWithTheOpeningError) {
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(result.outcome, RunOutcome::failed);
     EXPECT_FALSE(result.opened);
-    EXPECT_EQ(result.error, "Error opening file: " + path);
+    EXPECT_EQ(result.error, "Error opening file: " + path + " (not a video that can be decoded)");
     EXPECT_FALSE(std::filesystem::exists(velt::fname_to_data(path)));
 }
 

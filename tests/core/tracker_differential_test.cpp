@@ -121,7 +121,8 @@ TEST_P(DifferentialReference, EachFrameIsComparedWithTheFrameBufferMinusOneEarli
 
 INSTANTIATE_TEST_SUITE_P(Buffers, DifferentialReference,
                          ::testing::Values(BufferCase{20, 1}, BufferCase{20, 2}, BufferCase{20, 5},
-                                           BufferCase{75, 60}));
+                                           BufferCase{75, 60}, BufferCase{30, 30},
+                                           BufferCase{20, 1000}));
 
 TEST(DifferentialTracker, BufferOfOneComparesEveryFrameWithItself) {
     TempDir dir;
@@ -267,8 +268,8 @@ TEST(DifferentialTracker, VideoThatCannotBeOpenedFailsWithTheOpeningError) {
     ::testing::internal::CaptureStdout();
     const RunResult result = velt::process_diff(input, {});
     EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-              "Error opening file: " + input.video_path + "\n");
+              "Error opening file: " + input.video_path + " (no such file)\n");
     EXPECT_EQ(result.outcome, RunOutcome::failed);
     EXPECT_FALSE(result.opened);
-    EXPECT_EQ(result.error, "Error opening file: " + input.video_path);
+    EXPECT_EQ(result.error, "Error opening file: " + input.video_path + " (no such file)");
 }

@@ -61,6 +61,40 @@ TEST(BackgroundSampling, FramesFollowTheQuarterRule) {
             << "frame count " << c.frame_count;
 }
 
+// Videos so short that a sample frame repeats: each frame is read once and
+// the background is made of the frames sampled. A video of one frame failed
+// here with "Cannot read frame 0": seeking back to its only frame fails.
+TEST(Background, ShortVideosGiveTheirSampledFrames) {
+    struct Case {
+        velt::testing::VideoCodec codec;
+        int frame_count;
+        const char* name;
+    };
+    const Case cases[] = {
+        {velt::testing::VideoCodec::ffv1_mkv, 1, "one.mkv"},
+        {velt::testing::VideoCodec::ffv1_avi, 1, "one.avi"},
+        {velt::testing::VideoCodec::png_avi, 1, "one_png.avi"},
+        {velt::testing::VideoCodec::ffv1_mkv, 2, "two.mkv"},
+        {velt::testing::VideoCodec::ffv1_mkv, 4, "four.mkv"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        VideoRecipe recipe = resting_then_darting(c.frame_count);
+        recipe.codec = c.codec;
+        const TestVideo video = write_test_video(dir / c.name, recipe);
+        const velt::SampleFrames samples = velt::background_sample_frames(c.frame_count);
+        velt::SamplePictures pictures;
+        for (size_t j = 0; j < samples.size(); ++j) pictures[j] = video.frame(samples[j]);
+        const cv::Mat expected = grey_of(*velt::combine_samples(pictures));
+
+        velt::BackgroundCache cache;
+        velt::Result<cv::Mat> background = velt::Error{""};
+        captured_stdout_of([&] { background = velt::get_bg_mul(cache, video.path().string()); });
+        ASSERT_TRUE(background.ok()) << c.name << ": " << background.error();
+        EXPECT_TRUE(same_pixels(*background, expected)) << c.name;
+    }
+}
+
 TEST(BackgroundCombine, EachByteTakesTheSampleNearestTheTruncatedMean) {
     struct Case {
         std::array<int, 4> samples;
@@ -249,8 +283,8 @@ TEST(Background, FailureLeavesTheCacheAsItWas) {
             background = mul ? velt::get_bg_mul(cache, missing) : velt::get_bg(cache, missing);
         });
         ASSERT_FALSE(background.ok());
-        EXPECT_EQ(background.error(), "Error opening file: " + missing);
-        const std::string opening_line = "Error opening file: " + missing + "\n";
+        EXPECT_EQ(background.error(), "Error opening file: " + missing + " (no such file)");
+        const std::string opening_line = "Error opening file: " + missing + " (no such file)\n";
         EXPECT_EQ(out, mul ? opening_line : "Fname: " + missing + "\n" + opening_line);
         EXPECT_FALSE(cache.valid());
         EXPECT_TRUE(same_pixels(cache.image(), old));

@@ -3,6 +3,7 @@
 #include <deque>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/vid/frames.hpp"
@@ -83,8 +84,9 @@ TEST(Frames, PathThatIsNoVideoFailsWithTheOpeningError) {
     TempDir dir;
     const auto text = dir / "notes.txt";
     std::ofstream(text) << "this is not a video\n";
-    for (const std::string& path : {text.string(), (dir / "missing.mkv").string()}) {
-        const std::string expected = "Error opening file: " + path;
+    for (const auto& [path, reason] : {std::pair{text.string(), "not a video that can be decoded"},
+                                       std::pair{(dir / "missing.mkv").string(), "no such file"}}) {
+        const std::string expected = "Error opening file: " + path + " (" + reason + ")";
         ::testing::internal::CaptureStdout();
         auto first = velt::get_first_frame(path);
         auto numbered = velt::get_numbered_frame(path, 0);

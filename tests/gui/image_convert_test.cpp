@@ -206,7 +206,7 @@ private slots:
         auto failed = get_first_frame(missing);
         QVERIFY(!failed.ok());
         QCOMPARE(QString::fromStdString(failed.error()),
-                 QString::fromStdString("Error opening file: " + missing));
+                 QString::fromStdString("Error opening file: " + missing + " (no such file)"));
     }
 
     void backgrounds_of_the_current_video() {

@@ -458,7 +458,8 @@ private slots:
 
         QCOMPARE(
             texts_of(session.take_errors()),
-            QStringList{"Error opening file: " + QString::fromStdString(video.path().string())});
+            QStringList{"Error opening file: " + QString::fromStdString(video.path().string()) +
+                        " (not a video that can be decoded)"});
         QVERIFY(loading_shown());
         QPointer<QWidget> stale = loading();
         QPointer<QPushButton> stale_cancel = cancel_button();

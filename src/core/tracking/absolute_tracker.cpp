@@ -17,7 +17,7 @@ public:
         cv::Mat grey;
         prepare_frame(background, blur, grey, reference_);
     }
-    const cv::Mat& reference_for(const cv::Mat&) override { return reference_; }
+    Result<const cv::Mat*> reference_for(const cv::Mat&) override { return &reference_; }
 
 private:
     cv::Mat reference_;
@@ -27,7 +27,7 @@ private:
 
 RunResult track_absolute(FrameSource& source, const VideoTiming& timing, const cv::Mat& background,
                          const RunInput& input, const RunCallbacks& callbacks) {
-    if (auto checked = check_params(input.params, false); !checked) {
+    if (auto checked = check_run_input(input, false); !checked) {
         return failed_run(input, true, timing, checked.error());
     }
     if (background.empty()) {
@@ -50,7 +50,7 @@ RunResult track_absolute(FrameSource& source, const VideoTiming& timing, const c
 
 RunResult process2(const RunInput& input, const BackgroundSource& background,
                    const RunCallbacks& callbacks) {
-    if (auto checked = check_params(input.params, false); !checked) {
+    if (auto checked = check_run_input(input, false); !checked) {
         return failed_run(input, false, {}, checked.error());
     }
     cv::VideoCapture capture;

@@ -87,13 +87,18 @@ LoopResult track_frames(FrameSource& source, const VideoTiming& timing, FrameRef
         if (item.status == ReadStatus::end) return result;
         if (item.status == ReadStatus::empty) {
             if (empty == EmptyFrame::ends_video) return result;
+            ++result.frames_read;
             continue;
         }
+        ++result.frames_read;
         prepare_frame(item.frame, blur, grey, prepared);
         reader.recycle(std::move(item.frame));
         if (callbacks.progress) callbacks.progress(processed, timing.frame_count);
 
-        const cv::Mat& compared = reference.reference_for(prepared);
+        const Result<const cv::Mat*> found = reference.reference_for(prepared);
+        if (!found)
+            return failed_loop("Tracking " + input.video_path + " failed: " + found.error());
+        const cv::Mat& compared = **found;
         if (compared.size() != prepared.size() || compared.type() != prepared.type()) {
             return failed_loop("Frame " + std::to_string(processed + 1) + " of " +
                                input.video_path + " is " + size_text(prepared) +
@@ -154,6 +159,16 @@ RunResult finish_run(const RunInput& input, const VideoTiming& timing, LoopResul
     result.header = run_header(input, timing);
     result.data_path = fname_to_data(input.video_path);
     if (loop.outcome != RunOutcome::finished) return result;
+
+    // A half-copied or damaged file: its header promises frames that never
+    // come. The data file describes the frames tracked, so that Duration is
+    // the time the track covers, and whoever started the run is told.
+    if (loop.frames_read < timing.frame_count) {
+        result.header = run_header(input, timing_of_frames_read(timing, loop.frames_read));
+        result.warning = input.video_path + ": the video ended after " +
+                         std::to_string(loop.frames_read) + " of " +
+                         std::to_string(timing.frame_count) + " frames";
+    }
 
     result.frames = static_cast<int64_t>(loop.track.size());
     WrittenText written = write_text(result.data_path, compose_single(result.header, loop.track));

@@ -5,6 +5,7 @@
 #include <opencv2/core.hpp>
 #include <string>
 
+#include "core/common/result.hpp"
 #include "core/track/coordinate.hpp"
 #include "core/tracking/frame_source.hpp"
 #include "core/tracking/tracking_run.hpp"
@@ -16,8 +17,9 @@ class FrameReference {
 public:
     virtual ~FrameReference() = default;
     // The reference for `prepared`, the current prepared frame; valid until
-    // the next call.
-    virtual const cv::Mat& reference_for(const cv::Mat& prepared) = 0;
+    // the next call and until `prepared` changes. Fails when the reference
+    // cannot be had; the run then fails with that reason.
+    virtual Result<const cv::Mat*> reference_for(const cv::Mat& prepared) = 0;
 };
 
 // Whether a frame that was read but decoded to nothing ends the video or is
@@ -28,6 +30,9 @@ struct LoopResult {
     RunOutcome outcome = RunOutcome::finished;
     Track track;        // one coordinate per frame processed (finished only)
     std::string error;  // failed only
+    // Frames the video delivered before its end, those that decoded to
+    // nothing and were passed over included (finished only).
+    int64_t frames_read = 0;
 };
 
 // Turns `frame` (BGR, BGRA or grey) grey into `grey` and box-blurs it into
@@ -45,7 +50,9 @@ LoopResult track_frames(FrameSource& source, const VideoTiming& timing, FrameRef
 HeaderFields run_header(const RunInput& input, const VideoTiming& timing);
 
 // The result of a run whose video was opened: for a finished loop the data
-// text is composed and written to the data file of input.video_path.
+// text is composed and written to the data file of input.video_path. A video
+// that ended before the frame count it promised gets a warning, and its
+// header the count and duration of the frames read.
 RunResult finish_run(const RunInput& input, const VideoTiming& timing, LoopResult loop);
 
 // The result of a run that failed before or after opening its video.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/track/number_text.hpp"
+#include "core/tracking/data_targets.hpp"
 
 namespace velt {
 
@@ -29,6 +30,20 @@ VideoTiming video_timing(const cv::VideoCapture& capture) {
     if (std::isfinite(fps) && fps > 0.0)
         timing.duration = static_cast<double>(timing.frame_count) / fps;
     return timing;
+}
+
+VideoTiming timing_of_frames_read(const VideoTiming& timing, int64_t frames_read) {
+    if (frames_read < 0 || frames_read >= timing.frame_count) return timing;
+    VideoTiming read;
+    read.frame_count = frames_read;
+    read.duration = timing.duration * static_cast<double>(frames_read) /
+                    static_cast<double>(timing.frame_count);
+    return read;
+}
+
+Status check_run_input(const RunInput& input, bool differential) {
+    if (auto checked = check_params(input.params, differential); !checked) return checked;
+    return check_own_data_file(input.video_path);
 }
 
 }  // namespace velt

@@ -68,12 +68,20 @@ struct RunResult {
     Status write_status;    // finished: how writing data_path went
     std::string error;      // failed: why
     int64_t frames = 0;     // coordinate lines made (finished only)
+    // Finished: what the track lacks although it was written, e.g.
+    // "clip.avi: the video ended after 100 of 200 frames"; empty when nothing.
+    std::string warning;
 
     // Finished and written.
     bool ok() const { return outcome == RunOutcome::finished && write_status.ok(); }
     // Why the run did not end with a written data file; empty when it did.
     std::string failure() const;
 };
+
+// Everything that keeps a run from starting, checked before the video is
+// opened: the parameters (the buffer's too when `differential`) and a data
+// file that would be the video itself.
+Status check_run_input(const RunInput& input, bool differential);
 
 // The background of the video as the absolute tracker needs it (grey,
 // unblurred); called once, after the video has been opened.
@@ -85,6 +93,12 @@ struct VideoTiming {
     double duration = 0.0;    // seconds: frame_count / frame rate; 0 without a usable rate
 };
 VideoTiming video_timing(const cv::VideoCapture& capture);
+
+// A video that ends before its promised frame count, after `frames_read`
+// frames, is described by the frames it has: their count and their time.
+// Runs write this into the header, so that Duration is the time the track
+// covers. Any other timing is returned as it is.
+VideoTiming timing_of_frames_read(const VideoTiming& timing, int64_t frames_read);
 
 // The absolute tracker on the video at input.video_path.
 RunResult process2(const RunInput& input, const BackgroundSource& background,

@@ -1,5 +1,6 @@
 #include "core/vid/background.hpp"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -129,6 +130,14 @@ Result<cv::Mat> estimate_background(cv::VideoCapture& capture, const std::string
                                     const SampleFrames& frames) {
     SamplePictures samples;
     for (size_t j = 0; j < frames.size(); ++j) {
+        // A frame number sampled twice (short videos give 0, 0, 0, 0) is read
+        // once: seeking back to a frame already read fails in a video of a
+        // single frame, and reading it again could only give the same pixels.
+        const auto* earlier = std::find(frames.begin(), frames.begin() + j, frames[j]);
+        if (earlier != frames.begin() + j) {
+            samples[j] = samples[static_cast<size_t>(earlier - frames.begin())];
+            continue;
+        }
         samples[j] = read_frame_at(capture, frames[j], path);
         if (samples[j].empty())
             return Error{"Cannot read frame " + std::to_string(frames[j]) + " of " + path +

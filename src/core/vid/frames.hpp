@@ -12,12 +12,27 @@
 namespace velt {
 
 // "Error opening file: <path>", the failure of every operation that cannot
-// open a video.
-std::string opening_error(const std::string& path);
+// open a video, followed by " (<reason>)" when a reason is given.
+std::string opening_error(const std::string& path, const std::string& reason = {});
 
-// Opens `path` with OpenCV's FFmpeg back end. On failure the error text is also
-// written to standard output as a line of its own.
+// Whether `path` names something a video can be read from, judged by its
+// metadata alone (nothing is opened): it must exist, be a regular file (or a
+// link to one) and not be empty. The failure is the opening error with the
+// reason, e.g. "Error opening file: clip.avi (no such file)". A named pipe
+// or a device is refused here because opening it could wait forever.
+Status check_video_file(const std::string& path);
+
+// Opens `path` with OpenCV's FFmpeg back end after check_video_file. A file
+// that passes the check but cannot be opened fails with the reason "cannot be
+// read: ..." or "not a video that can be decoded". On failure the error text
+// is also written to standard output as a line of its own.
 Status open_video(cv::VideoCapture& capture, const std::string& path);
+
+// Keeps the decoder's own log lines (FFmpeg's complaints about damaged data,
+// OpenCV's warnings) off standard error and standard output for the rest of
+// the process. Takes full effect only when called before the first video is
+// opened: OpenCV sets up FFmpeg's logging once, on the first opening.
+void quiet_decoder_messages();
 
 // The first frame of the video at `path` that holds pixels, as the back end
 // delivers it (BGR for colour videos). Empty when the video ends or breaks

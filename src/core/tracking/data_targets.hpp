@@ -1,0 +1,32 @@
+#pragma once
+// Where tracking runs write: the data file beside each video. These checks
+// keep a run from writing over a video, or over the track another video of
+// the same batch has just written.
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/common/result.hpp"
+
+namespace velt {
+
+// Whether `a` and `b` name one file: equal once made absolute, resolved
+// through the links of the part that exists and lexically normal, or the
+// same existing file reached by two names (hard links, a folder that ignores
+// case).
+bool same_file(const std::string& a, const std::string& b);
+
+// Refuses a video whose data file is the video itself (a video named
+// "clip.data"): its track would replace it.
+Status check_own_data_file(const std::string& video_path);
+
+// For each of `videos` as given to one batch, in order: empty when it may be
+// tracked, otherwise why not. A video is refused when its data file is the
+// video itself, when its data file is another video of the batch, or when an
+// earlier video that may be tracked writes the same data file ("a.avi" and
+// "a.mkv" both write "a.data": the first is tracked, the second is refused
+// with "its data file would replace the track of a.avi").
+std::vector<std::string> data_file_refusals(std::span<const std::string> videos);
+
+}  // namespace velt
