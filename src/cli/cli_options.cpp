@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/track/coordinate.hpp"
+#include "core/track/data_file.hpp"
 #include "core/track/number_text.hpp"
 
 namespace velt::cli {
@@ -66,6 +67,7 @@ Status apply(CliOptions& options, std::string_view name, const std::string& valu
         return {};
     }
     if (name == "--units") {
+        if (auto usable = check_units(value); !usable) return usable;
         options.units = value;
         return {};
     }

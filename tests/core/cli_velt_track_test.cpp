@@ -142,10 +142,10 @@ namespace {
 struct Batch {
     std::vector<std::string> args;
     int status = velt::cli::exit_tracked;
-    std::vector<std::string> err;                           // the lines on standard error
-    std::vector<std::pair<std::string, size_t>> tracks;     // data files and their line counts
-    std::vector<std::pair<std::string, std::string>> kept;  // files and their content
-    std::vector<std::string> absent;                        // files that must not exist
+    std::vector<std::string> err{};                           // the lines on standard error
+    std::vector<std::pair<std::string, size_t>> tracks{};     // data files and their line counts
+    std::vector<std::pair<std::string, std::string>> kept{};  // files and their content
+    std::vector<std::string> absent{};                        // files that must not exist
 };
 
 struct BatchCase {

@@ -21,6 +21,7 @@
 #include "core/track/coordinate_reader.hpp"
 #include "core/track/data_file.hpp"
 #include "fixtures/video_fixture.hpp"
+#include "gui/app/current_video.hpp"
 #include "gui/app/image_canvas.hpp"
 #include "gui/app/state.hpp"
 #include "gui/app/video_selection.hpp"
@@ -357,6 +358,22 @@ private slots:
         QCOMPARE(field(again, "format")->text(), format);
         if (differential) QCOMPARE(field(again, "buffer")->text(), buffer);
         QVERIFY(!fs::exists(data_of(video)));
+    }
+
+    void a_video_named_like_its_data_file_is_refused() {
+        const auto written = make_video("v/clip.mkv", walking_blob());
+        const fs::path video = written.path().parent_path() / "clip.data";
+        fs::rename(written.path(), video);
+        const auto size = fs::file_size(video);
+        set_video(video.string());
+        for (auto open : {&on_process, &on_process_diff}) {
+            open();
+            QVERIFY(!open_form());
+            const auto errors = session.take_errors();
+            QCOMPARE(errors.size(), 1);
+            QVERIFY2(errors[0].text.contains("clip.data"), qPrintable(errors[0].text));
+        }
+        QCOMPARE(fs::file_size(video), size);
     }
 
     void the_run_writes_the_video_it_started_with() {

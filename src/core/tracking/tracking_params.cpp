@@ -21,12 +21,7 @@ Status check_buffer(int64_t buffer) {
 }
 
 Status check_template(std::string_view coord_template) {
-    const TemplateReader reader(coord_template);
-    if (!reader.ok()) {
-        return Error{"The coordinate format \"" + std::string(coord_template) +
-                     "\" cannot be read back (" + reader.error() + ")."};
-    }
-    return {};
+    return check_coordinate_template(coord_template);
 }
 
 Status check_params(const TrackerParams& params, bool differential) {

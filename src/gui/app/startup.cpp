@@ -7,6 +7,7 @@
 
 #include "core/app/restart.hpp"
 #include "core/common/diagnostics.hpp"
+#include "core/vid/frames.hpp"
 #include "gui/app/guarded_application.hpp"
 #include "gui/app/language.hpp"
 #include "gui/app/main_window.hpp"
@@ -18,6 +19,8 @@ namespace velt::gui {
 
 int run_program(int argc, char** argv) {
     set_diagnostic_sink(standard_output_sink());
+    // The decoder's own messages on damaged files say nothing to a researcher.
+    quiet_decoder_messages();
     init_resources();
     populate_lang_data();
 

@@ -10,6 +10,7 @@
 #include "core/app/track_view.hpp"
 #include "core/common/file_io.hpp"
 #include "core/track/data_file.hpp"
+#include "core/tracking/data_targets.hpp"
 #include "gui/app/current_video.hpp"
 #include "gui/app/main_widgets.hpp"
 #include "gui/app/output.hpp"
@@ -65,6 +66,8 @@ void run_ended(Kind kind, const std::string& video, ProgressWindow* window,
         case RunOutcome::finished:
             if (window) window->close();
             if (!result.write_status.ok()) handle_error(result.write_status.error());
+            // A video that ended early is tracked, but the researcher must know.
+            if (!result.warning.empty()) handle_error(result.warning);
             break;
         case RunOutcome::cancelled:
             break;
@@ -144,6 +147,11 @@ void open_form(Kind kind, const FormTexts& texts) {
 void open_processing(Kind kind) {
     const auto& st = state();
     if (st.video_path.empty()) return;
+    // Refused before any question: its track would replace the video itself.
+    if (const Status own = check_own_data_file(st.video_path); !own) {
+        handle_error(own.error());
+        return;
+    }
     if (auto background = get_bg(); !background.ok()) {
         handle_error(background.error());
     } else if (auto picture = mat_to_image(*background); !picture.ok()) {

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/track/data_file.hpp"
 #include "core/widgets/calibration_input.hpp"
 #include "gui/app/current_video.hpp"
 #include "gui/app/dialogs.hpp"
@@ -41,8 +42,8 @@ QImage background_picture(QWidget* window) {
 void submit(QWidget* window, const CustomImage* line, const QLineEdit* length,
             const QLineEdit* units) {
     const std::string unit = units->text().toStdString();
-    if (unit.find_first_of("\r\n") != std::string::npos) {
-        show_error(window, "Units must be one line of text.");
+    if (const Status usable = check_units(unit); !usable) {
+        show_error(window, QString::fromStdString(usable.error()));
         return;
     }
     const auto coefficient = calibration_coefficient(line->segment(), length->text().toStdString());
