@@ -7,6 +7,7 @@
 
 #include "gui/analysis/draw_paths_window.hpp"
 #include "gui/analysis/track_image_commands.hpp"
+#include "gui/analysis/zone_windows.hpp"
 #include "gui/app/info_windows.hpp"
 #include "gui/app/language.hpp"
 #include "gui/app/output.hpp"
@@ -77,9 +78,9 @@ QMenuBar* load_menu() {
     add_item(analysis, "Image", Label::Translated,
              guard_action([] { on_draw(false); }, GuardedBy::Menu));
     add_item(analysis, "Save Image", Label::Translated, [] { on_save_track_image(); });
-    add_item(analysis, "Polygon", Label::Translated);
-    add_item(analysis, "Stats", Label::Translated);
-    add_item(analysis, "Order", Label::AsWritten);
+    add_item(analysis, "Polygon", Label::Translated, [] { on_polygon(); });
+    add_item(analysis, "Stats", Label::Translated, [] { on_polygon_all(); });
+    add_item(analysis, "Order", Label::AsWritten, [] { on_polygon_order(); });
     add_item(analysis, "Activity", Label::Translated);
     add_item(analysis, "Sectors", Label::Translated);
     add_item(analysis, "Intersections", Label::Translated);

@@ -1,0 +1,154 @@
+#include "gui/analysis/zone_windows.hpp"
+
+#include <QKeySequence>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+#include <functional>
+#include <opencv2/core.hpp>
+#include <string>
+#include <vector>
+
+#include "core/analysis/zone_order.hpp"
+#include "core/analysis/zone_stats.hpp"
+#include "gui/app/current_video.hpp"
+#include "gui/app/dialogs.hpp"
+#include "gui/app/language.hpp"
+#include "gui/app/output.hpp"
+#include "gui/app/state.hpp"
+#include "gui/app/window_icon.hpp"
+#include "gui/track/data_access.hpp"
+#include "gui/vid/background.hpp"
+#include "gui/vid/image_convert.hpp"
+#include "gui/vid/mask_window.hpp"
+#include "gui/widgets/custom_calib.hpp"
+#include "gui/widgets/custom_calib_serial.hpp"
+
+namespace velt::gui {
+
+namespace {
+
+// A tool window registered under `name`, with the built-in icon.
+QWidget* zone_window(const QString& name, const QString& title) {
+    auto* window = new QWidget;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setObjectName(name);
+    window->setWindowTitle(title);
+    set_builtin_icon(window);
+    state().windows[name] = window;
+    return window;
+}
+
+QPushButton* add_button(QWidget* window, QVBoxLayout* layout, const QString& text,
+                        const QString& name) {
+    auto* button = new QPushButton(translate(text), window);
+    button->setObjectName(name);
+    layout->addWidget(button);
+    return button;
+}
+
+// Alt+Z anywhere in the window.
+void bind_alt_z(QWidget* window, std::function<void()> action) {
+    auto* shortcut = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Z), window);
+    QObject::connect(shortcut, &QShortcut::activated, window, std::move(action));
+}
+
+// Removes the last entry of `picked` (undo redraws when there is one); the
+// picture is redrawn also when there is none.
+template <class Widget>
+void remove_last(Widget* picked) {
+    if (picked->points().empty()) {
+        picked->Draw();
+    } else {
+        picked->undo();
+    }
+}
+
+void show_window(QWidget* window, PickingWidget* picked, int extra_height) {
+    picked->Draw();
+    const QSize picture = picked->base().size();
+    window->resize(picture.width(), picture.height() + extra_height);
+    window->show();
+    picked->setFocus();
+}
+
+cv::Size picture_size(const PickingWidget* picked) {
+    return {picked->base().width(), picked->base().height()};
+}
+
+void save_polygon(QWidget* window, const CustomCalib* picked) {
+    if (picked->points().empty()) {
+        show_error(window, translate("Click the corners of the zone first."));
+        return;
+    }
+    const Polygon zone = picked->points();
+    const cv::Size size = picture_size(picked);
+    window->close();
+    const std::string text = zone_stats(zone, size, get_coordinates(false), state().data_text);
+    general_out(QString::fromStdString(text), "Stats");
+}
+
+void analyze_order(QWidget* window, const CustomCalibSerial* picked) {
+    const std::vector<Polygon> zones = picked->points();
+    const cv::Size size = picture_size(picked);
+    window->close();
+    general_out(QString::fromStdString(zone_order(zones, size, get_coordinates(false))), "Order");
+}
+
+}  // namespace
+
+CustomCalibSerial* NewCalibSerial() {
+    QWidget* window = state().windows.value("polygon");
+    QImage picture;
+    auto background = get_bg();
+    if (!background) {
+        show_error(window, QString::fromStdString(background.error()));
+    } else if (auto converted = mat_to_image(*background); !converted) {
+        show_error(window, QString::fromStdString(converted.error()));
+    } else {
+        picture = std::move(*converted);
+    }
+    return new CustomCalibSerial(picture, "polygon");
+}
+
+void on_polygon() {
+    if (!require_video("Polygon")) return;
+    QWidget* window = zone_window("polygon", "Polygon");
+    CustomCalib* picked = NewCalib();
+    picked->setParent(window);
+    picked->setObjectName("custom_calib");
+    auto* layout = new QVBoxLayout(window);
+    layout->addWidget(picked, 1);
+    QPushButton* save = add_button(window, layout, "Save Polygon", "save_polygon");
+    QObject::connect(save, &QPushButton::clicked, window, [=] { save_polygon(window, picked); });
+    bind_alt_z(window, [picked] { remove_last(picked); });
+    show_window(window, picked, 64);
+}
+
+void on_polygon_all() {
+    if (!require_video("Stats")) return;
+    const std::string text = track_stats(get_coordinates(false), state().data_text);
+    general_out(QString::fromStdString(text), "Stats");
+}
+
+void on_polygon_order() {
+    if (!require_video("Order")) return;
+    QWidget* window = zone_window("order", "Order");
+    CustomCalibSerial* picked = NewCalibSerial();
+    picked->setParent(window);
+    picked->setObjectName("custom_calib_serial");
+    auto* layout = new QVBoxLayout(window);
+    layout->addWidget(picked, 1);
+    QPushButton* add = add_button(window, layout, "Add Polygon", "add_polygon");
+    QPushButton* analyze = add_button(window, layout, "Analyze", "analyze");
+    QObject::connect(add, &QPushButton::clicked, window, [picked] {
+        picked->Append();
+        picked->Draw();
+    });
+    QObject::connect(analyze, &QPushButton::clicked, window,
+                     [=] { analyze_order(window, picked); });
+    bind_alt_z(window, [picked] { remove_last(picked); });
+    show_window(window, picked, 128);
+}
+
+}  // namespace velt::gui
