@@ -5,12 +5,8 @@ namespace velt {
 std::optional<cv::Mat> BackgroundCache::valid_image() const { return lookup().image; }
 
 cv::Mat BackgroundCache::image() const {
-    cv::Mat shared;
-    {
-        std::lock_guard lock(mutex_);
-        shared = image_;
-    }
-    return shared.clone();
+    std::lock_guard lock(mutex_);
+    return image_.clone();
 }
 
 bool BackgroundCache::valid() const {
@@ -33,17 +29,9 @@ void BackgroundCache::invalidate() {
 }
 
 BackgroundCache::Lookup BackgroundCache::lookup() const {
-    cv::Mat shared;
-    std::uint64_t generation = 0;
-    bool valid = false;
-    {
-        std::lock_guard lock(mutex_);
-        shared = image_;
-        valid = valid_;
-        generation = generation_;
-    }
-    if (!valid) return {std::nullopt, generation};
-    return {shared.clone(), generation};
+    std::lock_guard lock(mutex_);
+    if (!valid_) return {std::nullopt, generation_};
+    return {image_.clone(), generation_};
 }
 
 bool BackgroundCache::store_if_current(const cv::Mat& grey, std::uint64_t generation) {

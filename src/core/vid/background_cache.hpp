@@ -43,8 +43,8 @@ public:
     bool store_if_current(const cv::Mat& grey, std::uint64_t generation);
 
 private:
-    // The image is replaced whole and never written in place, so a reader may
-    // share it under the lock and copy it after releasing the lock.
+    // Readers copy the image under the lock: no matrix buffer is ever shared
+    // between threads, so no thread frees one that another still reads.
     mutable std::mutex mutex_;
     cv::Mat image_;
     bool valid_ = false;
