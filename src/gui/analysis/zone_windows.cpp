@@ -16,7 +16,7 @@
 #include "gui/app/language.hpp"
 #include "gui/app/output.hpp"
 #include "gui/app/state.hpp"
-#include "gui/app/window_icon.hpp"
+#include "gui/app/tool_window.hpp"
 #include "gui/track/data_access.hpp"
 #include "gui/vid/background.hpp"
 #include "gui/vid/image_convert.hpp"
@@ -27,17 +27,6 @@
 namespace velt::gui {
 
 namespace {
-
-// A tool window registered under `name`, with the built-in icon.
-QWidget* zone_window(const QString& name, const QString& title) {
-    auto* window = new QWidget;
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setObjectName(name);
-    window->setWindowTitle(title);
-    set_builtin_icon(window);
-    state().windows[name] = window;
-    return window;
-}
 
 QPushButton* add_button(QWidget* window, QVBoxLayout* layout, const QString& text,
                         const QString& name) {
@@ -113,7 +102,7 @@ CustomCalibSerial* NewCalibSerial() {
 
 void on_polygon() {
     if (!require_video("Polygon")) return;
-    QWidget* window = zone_window("polygon", "Polygon");
+    QWidget* window = new_tool_window("polygon", "Polygon");
     CustomCalib* picked = NewCalib();
     picked->setParent(window);
     picked->setObjectName("custom_calib");
@@ -133,7 +122,7 @@ void on_polygon_all() {
 
 void on_polygon_order() {
     if (!require_video("Order")) return;
-    QWidget* window = zone_window("order", "Order");
+    QWidget* window = new_tool_window("order", "Order");
     CustomCalibSerial* picked = NewCalibSerial();
     picked->setParent(window);
     picked->setObjectName("custom_calib_serial");

@@ -17,7 +17,7 @@
 #include "gui/app/main_widgets.hpp"
 #include "gui/app/output.hpp"
 #include "gui/app/state.hpp"
-#include "gui/app/window_icon.hpp"
+#include "gui/app/tool_window.hpp"
 #include "gui/editing/smoothing_commands.hpp"
 #include "gui/track/data_access.hpp"
 #include "gui/vid/background.hpp"
@@ -35,16 +35,6 @@ double entry_real(const QLineEdit* entry) { return real_or_zero(entry_text(entry
 // A typed whole number; anything else, 2.5 included, counts as 0.
 int64_t entry_integer(const QLineEdit* entry) {
     return parse_integer(entry_text(entry)).value_or(0);
-}
-
-QWidget* new_window(const QString& name, const QString& title) {
-    auto* window = new QWidget;
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setObjectName(name);
-    window->setWindowTitle(title);
-    set_builtin_icon(window);
-    state().windows[name] = window;
-    return window;
 }
 
 // The preview, starting with the cached background of the current video.
@@ -99,7 +89,7 @@ void lay_out_form(QWidget* window, ImageCanvas* preview, QFormLayout* form, QPus
 
 void on_smoothen() {
     if (!require_video("Smoothen")) return;
-    QWidget* window = new_window("smoothen", "Smoothen Track");
+    QWidget* window = new_tool_window("smoothen", "Smoothen Track");
     ImageCanvas* preview = new_preview("smoothen", window);
     QLineEdit* time = new_entry("time", "", window);
     QLineEdit* radius = new_entry("radius", "", window);
@@ -131,7 +121,7 @@ void on_smoothen() {
 
 void on_smoothen2() {
     if (!require_video("Smoothen by Dist.")) return;
-    QWidget* window = new_window("smoothen2", "Smoothen Track by Distance");
+    QWidget* window = new_tool_window("smoothen2", "Smoothen Track by Distance");
     ImageCanvas* preview = new_preview("smoothen2", window);
     auto* units = new QComboBox(window);
     units->setObjectName("units");
@@ -161,7 +151,7 @@ void on_smoothen2() {
 
 void on_smoothen3() {
     if (!require_video("Smoothen Test")) return;
-    QWidget* window = new_window("smoothen3", "Smoothen Track by Distance");
+    QWidget* window = new_tool_window("smoothen3", "Smoothen Track by Distance");
     QLineEdit* step = new_entry("step", "", window);
     step->setPlaceholderText("Set Step...");
     QPushButton* test = new_button("smoothen_test", "Smoothen Test", window);

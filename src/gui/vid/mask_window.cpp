@@ -8,7 +8,7 @@
 #include "gui/app/dialogs.hpp"
 #include "gui/app/language.hpp"
 #include "gui/app/state.hpp"
-#include "gui/app/window_icon.hpp"
+#include "gui/app/tool_window.hpp"
 #include "gui/vid/background.hpp"
 #include "gui/vid/image_convert.hpp"
 #include "gui/widgets/custom_calib.hpp"
@@ -45,12 +45,7 @@ void save_mask(QWidget* window, const CustomCalib* picked) {
 
 void open_mask_form(CustomCalib* (*make_widget)()) {
     if (!require_video("Set Mask")) return;
-    auto* window = new QWidget;
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setObjectName("polygon");
-    window->setWindowTitle("Polygon");
-    set_builtin_icon(window);
-    state().windows["polygon"] = window;
+    QWidget* window = new_tool_window("polygon", "Polygon");
 
     CustomCalib* picked = make_widget();
     picked->setObjectName("custom_calib");

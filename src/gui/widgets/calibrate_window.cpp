@@ -12,7 +12,7 @@
 #include "gui/app/language.hpp"
 #include "gui/app/main_widgets.hpp"
 #include "gui/app/state.hpp"
-#include "gui/app/window_icon.hpp"
+#include "gui/app/tool_window.hpp"
 #include "gui/vid/background.hpp"
 #include "gui/vid/image_convert.hpp"
 #include "gui/widgets/custom_image.hpp"
@@ -68,12 +68,7 @@ CustomImage* make_custom() {
 
 void on_calibrate() {
     if (!require_video("Calibrate")) return;
-    auto* window = new QWidget;
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setObjectName("calibrate");
-    window->setWindowTitle("Calibrate");
-    set_builtin_icon(window);
-    state().windows["calibrate"] = window;
+    QWidget* window = new_tool_window("calibrate", "Calibrate");
 
     CustomImage* line = make_custom();
     line->setObjectName("custom_image");
