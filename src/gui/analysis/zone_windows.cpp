@@ -87,17 +87,7 @@ void analyze_order(QWidget* window, const CustomCalibSerial* picked) {
 }  // namespace
 
 CustomCalibSerial* NewCalibSerial() {
-    QWidget* window = state().windows.value("polygon");
-    QImage picture;
-    auto background = get_bg();
-    if (!background) {
-        show_error(window, QString::fromStdString(background.error()));
-    } else if (auto converted = mat_to_image(*background); !converted) {
-        show_error(window, QString::fromStdString(converted.error()));
-    } else {
-        picture = std::move(*converted);
-    }
-    return new CustomCalibSerial(picture, "polygon");
+    return new CustomCalibSerial(background_picture(get_bg(), "polygon"), "polygon");
 }
 
 void on_polygon() {

@@ -1,6 +1,7 @@
 #include "gui/vid/background.hpp"
 
 #include "core/vid/frames.hpp"
+#include "gui/app/dialogs.hpp"
 #include "gui/app/state.hpp"
 #include "gui/vid/image_convert.hpp"
 
@@ -19,6 +20,20 @@ Result<QImage> get_bg_custom(const velt::SampleFrames& frames) {
     auto background = velt::get_bg_custom(state().video_path, frames);
     if (!background) return Error{background.error()};
     return mat_to_image(*background);
+}
+
+QImage background_picture(const Result<cv::Mat>& background, const QString& error_window) {
+    QWidget* window = state().windows.value(error_window);
+    if (!background) {
+        show_error(window, QString::fromStdString(background.error()));
+        return {};
+    }
+    auto picture = mat_to_image(*background);
+    if (!picture) {
+        show_error(window, QString::fromStdString(picture.error()));
+        return {};
+    }
+    return std::move(*picture);
 }
 
 Result<QImage> get_first_frame(const std::string& path) {

@@ -29,6 +29,11 @@ Result<cv::Mat> get_bg_mul(const std::string& path);
 // image; the cache is left alone (GUI thread).
 Result<QImage> get_bg_custom(const velt::SampleFrames& frames);
 
+// `background` as a picture for a picking widget; a background that could
+// not be read or converted is reported on the window registered as
+// `error_window`, and the picture is empty.
+QImage background_picture(const Result<cv::Mat>& background, const QString& error_window);
+
 // The first frame of the video at `path` that holds pixels, as an RGBA image;
 // the null image when the video has none. Fails when it cannot be opened.
 Result<QImage> get_first_frame(const std::string& path);

@@ -20,16 +20,8 @@ namespace {
 // The polygon widget over `background`; a background that cannot be read or
 // shown is reported on the "polygon" window and the widget is built empty.
 CustomCalib* polygon_widget(const Result<cv::Mat>& background) {
-    QWidget* window = state().windows.value("polygon");
-    QImage picture;
-    if (!background) {
-        show_error(window, QString::fromStdString(background.error()));
-    } else if (auto converted = mat_to_image(*background); !converted) {
-        show_error(window, QString::fromStdString(converted.error()));
-    } else {
-        picture = std::move(*converted);
-    }
-    return new CustomCalib(picture, "polygon", window);
+    return new CustomCalib(background_picture(background, "polygon"), "polygon",
+                           state().windows.value("polygon"));
 }
 
 void save_mask(QWidget* window, const CustomCalib* picked) {

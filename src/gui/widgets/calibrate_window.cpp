@@ -21,22 +21,6 @@ namespace velt::gui {
 
 namespace {
 
-// The background as a picture; a failure is reported on `window` and the
-// picture stays empty.
-QImage background_picture(QWidget* window) {
-    auto background = get_bg();
-    if (!background) {
-        show_error(window, QString::fromStdString(background.error()));
-        return {};
-    }
-    auto picture = mat_to_image(*background);
-    if (!picture) {
-        show_error(window, QString::fromStdString(picture.error()));
-        return {};
-    }
-    return *picture;
-}
-
 // Stores the calibration, or tells why it cannot be stored and keeps the
 // window open with what was typed.
 void submit(QWidget* window, const CustomImage* line, const QLineEdit* length,
@@ -62,8 +46,8 @@ void submit(QWidget* window, const CustomImage* line, const QLineEdit* length,
 }  // namespace
 
 CustomImage* make_custom() {
-    QWidget* window = state().windows.value("calibrate");
-    return new CustomImage(background_picture(window), "calibrate", window);
+    return new CustomImage(background_picture(get_bg(), "calibrate"), "calibrate",
+                           state().windows.value("calibrate"));
 }
 
 void on_calibrate() {
