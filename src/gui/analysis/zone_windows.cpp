@@ -84,6 +84,15 @@ void analyze_order(QWidget* window, const CustomCalibSerial* picked) {
     general_out(QString::fromStdString(zone_order(zones, size, get_coordinates(false))), "Order");
 }
 
+// Puts `picked` into `window`, filling it above the buttons added next.
+QVBoxLayout* host_picker(QWidget* window, PickingWidget* picked, const QString& name) {
+    picked->setParent(window);
+    picked->setObjectName(name);
+    auto* layout = new QVBoxLayout(window);
+    layout->addWidget(picked, 1);
+    return layout;
+}
+
 }  // namespace
 
 CustomCalibSerial* NewCalibSerial() {
@@ -94,10 +103,7 @@ void on_polygon() {
     if (!require_video("Polygon")) return;
     QWidget* window = new_tool_window("polygon", "Polygon");
     CustomCalib* picked = NewCalib();
-    picked->setParent(window);
-    picked->setObjectName("custom_calib");
-    auto* layout = new QVBoxLayout(window);
-    layout->addWidget(picked, 1);
+    QVBoxLayout* layout = host_picker(window, picked, "custom_calib");
     QPushButton* save = add_button(window, layout, "Save Polygon", "save_polygon");
     QObject::connect(save, &QPushButton::clicked, window, [=] { save_polygon(window, picked); });
     bind_alt_z(window, [picked] { remove_last(picked); });
@@ -114,10 +120,7 @@ void on_polygon_order() {
     if (!require_video("Order")) return;
     QWidget* window = new_tool_window("order", "Order");
     CustomCalibSerial* picked = NewCalibSerial();
-    picked->setParent(window);
-    picked->setObjectName("custom_calib_serial");
-    auto* layout = new QVBoxLayout(window);
-    layout->addWidget(picked, 1);
+    QVBoxLayout* layout = host_picker(window, picked, "custom_calib_serial");
     QPushButton* add = add_button(window, layout, "Add Polygon", "add_polygon");
     QPushButton* analyze = add_button(window, layout, "Analyze", "analyze");
     QObject::connect(add, &QPushButton::clicked, window, [picked] {
