@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <opencv2/imgproc.hpp>
 #include <optional>
 #include <random>
@@ -381,7 +382,7 @@ TEST(GridMap, CellsUnderTheMinimumAreLeftOut) {
     EXPECT_EQ(pixel(*map, 20, 0), blended(red, 100));
     EXPECT_EQ(pixel(*map, 39, 59), blended(red, 100));
     EXPECT_EQ(pixel(*map, 41, 0), background);
-    EXPECT_EQ(pixel(*map, 79, 59), background);
+    EXPECT_EQ(pixel(*map, 59, 59), background);
 
     // A minimum above every count: the background alone, at twice its size.
     auto none = velt::intersection_map(grey({30, 30}, 100), track, {3, 1}, 5);
@@ -413,6 +414,84 @@ TEST(GridMap, FineGridsWithCellsWithoutWidthAreDrawn) {
             std::trunc(static_cast<double>(cells[m].N) / static_cast<double>(largest) * 255.0);
         EXPECT_EQ(pixel(*map, 2 * grid.xs[m], 0), blended({255 - v, 0, v, 255}, 100))
             << "column " << m;
+    }
+}
+
+// The whole map drawn as defined, cell after cell with OpenCV's own drawing
+// calls on a full-size copy, then blended byte by byte with a second copy.
+cv::Mat map_by_definition(const cv::Mat& background, const std::vector<Sect>& cells, bool sectors,
+                          size_t samples) {
+    cv::Mat drawn;
+    cv::cvtColor(background, drawn, cv::COLOR_GRAY2BGRA);
+    cv::resize(drawn, drawn, cv::Size(), 2, 2, cv::INTER_NEAREST);
+    const cv::Mat plain = drawn.clone();
+    int64_t largest = INT64_MIN;
+    for (const Sect& cell : cells) largest = std::max(largest, cell.N);
+    double scale = 10.0;
+    for (const Sect& cell : cells) {
+        if (!sectors && cell.N < 0) continue;
+        const int x0 = 2 * cell.Box[0], y0 = 2 * cell.Box[1];
+        const int x1 = 2 * cell.Box[2], y1 = 2 * cell.Box[3];
+        const double v =
+            std::trunc(static_cast<double>(cell.N) / static_cast<double>(largest) * 255.0);
+        cv::fillPoly(drawn,
+                     std::vector<std::vector<cv::Point>>{{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}},
+                     cv::Scalar(255 - v, 0, v, 255));
+        char text[32];
+        if (sectors) {
+            std::snprintf(text, sizeof text, "%.1f%%",
+                          static_cast<double>(cell.N) / static_cast<double>(samples) * 100.0);
+        } else {
+            std::snprintf(text, sizeof text, "[%lld]", static_cast<long long>(cell.N));
+        }
+        int baseline = 0;
+        cv::Size size = cv::getTextSize(text, cv::FONT_HERSHEY_PLAIN, scale, 1, &baseline);
+        while (size.width > x1 - x0) {
+            scale -= 0.01;
+            size = cv::getTextSize(text, cv::FONT_HERSHEY_PLAIN, scale, 1, &baseline);
+        }
+        const cv::Point origin(x0 + (x1 - x0) / 2 - size.width / 2,
+                               y0 + (y1 - y0) / 2 - (sectors ? size.height / 2 : 0));
+        cv::putText(drawn, text, origin, cv::FONT_HERSHEY_PLAIN, scale, {0, 0, 0, 255}, 3);
+        cv::putText(drawn, text, origin, cv::FONT_HERSHEY_PLAIN, scale, {255, 255, 255, 255}, 1);
+    }
+    cv::Mat out(drawn.size(), CV_8UC4);
+    for (int y = 0; y < out.rows; ++y) {
+        for (int x = 0; x < out.cols * 4; ++x) {
+            out.ptr<uchar>(y)[x] = blend(drawn.ptr<uchar>(y)[x], plain.ptr<uchar>(y)[x]);
+        }
+    }
+    return out;
+}
+
+TEST(GridMap, MatchesDrawingEveryCellAsDefined) {
+    std::mt19937 rng(7);
+    cv::Mat background(72, 96, CV_8UC1);
+    cv::randu(background, 0, 256);
+    // Coarse and fine grids; in the fine ones labels stick out of the
+    // picture's edges and are cut there.
+    const std::vector<GridSize> grids = {{1, 1}, {4, 3}, {7, 5}, {13, 17}, {32, 24}, {5, 36}};
+    for (const GridSize grid : grids) {
+        const Track track = random_track(rng, background.size(), 400);
+        const CellGrid cells = grid_of(background.size(), grid);
+        const auto context = testing::Message() << grid.columns << " x " << grid.rows;
+
+        auto sectors = velt::sector_map(background, track, grid);
+        ASSERT_TRUE(sectors) << sectors.error();
+        EXPECT_TRUE(same_picture(
+            *sectors,
+            map_by_definition(background, velt::sample_counts(cells, track), true, track.size())))
+            << context;
+
+        for (int64_t minimum : {0, 4}) {
+            auto crossings = velt::intersection_map(background, track, grid, minimum);
+            ASSERT_TRUE(crossings) << crossings.error();
+            EXPECT_TRUE(same_picture(
+                *crossings,
+                map_by_definition(background, velt::crossing_counts(cells, track, minimum), false,
+                                  0)))
+                << context << ", minimum " << minimum;
+        }
     }
 }
 
