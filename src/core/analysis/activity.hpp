@@ -19,8 +19,9 @@ namespace velt {
 // One part of a track of N samples cut into P parts. With step = N ÷ P in
 // double precision, part k spans start = k × step to end = step × (k + 1)
 // and holds the samples from trunc(start) up to, not including, the first
-// index at or beyond end (and N). Parts may share a sample when there are
-// more parts than samples, and each holds at least one.
+// index at or beyond end (and N). Each holds at least one sample; where a
+// boundary falls between two indices, the sample before it belongs to both
+// parts it touches.
 struct ActivityPart {
     double start = 0.0;
     double end = 0.0;

@@ -107,8 +107,10 @@ class Labels {
 public:
     void put(cv::Mat& picture, const std::string& text, cv::Point origin, double scale) {
         const Stamp& stamp = stamp_of(text, scale);
+        // A pixel of room on every side: no stroke of the label was cut.
+        const cv::Rect inner(1, 1, picture.cols - 2, picture.rows - 2);
         const cv::Rect placed = stamp.bounds + origin;
-        if (stamp.bounds.empty() || (placed & cv::Rect({}, picture.size())) != placed) {
+        if (stamp.bounds.empty() || (placed & inner) != placed) {
             put_label(picture, text, origin, scale);
             return;
         }
