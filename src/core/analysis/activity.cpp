@@ -150,7 +150,10 @@ std::string activity_csv_text(const std::vector<double>& lengths, std::string_vi
     const double parts = static_cast<double>(lengths.size());
     for (size_t k = 0; k < lengths.size(); ++k) {
         const double time = static_cast<double>(k) / parts * duration;
-        text += "\n" + with_decimal_comma(fixed3(time) + ";" + fixed3(lengths[k]));
+        text += '\n';
+        text += with_decimal_comma(fixed3(time));
+        text += ';';
+        text += with_decimal_comma(fixed3(lengths[k]));
     }
     return text;
 }
