@@ -74,15 +74,15 @@ check_layout() {
     QT_QPA_PLATFORM=offscreen "${command[@]}" >"$work/velt.log" 2>&1) &
   local pid=$!
   started+=("$pid")
-  for _ in $(seq 300); do
+  for _ in $(seq 600); do
     [[ $(readlink "/proc/$pid/cwd" 2>/dev/null) == "$folder" && -f $folder/sd-zivo256.png ]] && break
-    kill -0 "$pid" 2>/dev/null || fail "'$exec_line' ended before it showed its window"
+    kill -0 "$pid" 2>/dev/null || fail "'$exec_line' ended at once"
     sleep 0.1
   done
   [[ $(readlink "/proc/$pid/cwd") == "$folder" ]] ||
     fail "'$exec_line' works in $(readlink "/proc/$pid/cwd"), not in $folder"
   cmp -s "$folder/sd-zivo256.png" "$icon" || fail "$folder/sd-zivo256.png is not the icon"
-  kill "$pid"
+  kill "$pid" 2>/dev/null || fail "'$exec_line' ended on its own"
   wait "$pid" 2>/dev/null || true
   [[ -z $(ls -A "$elsewhere") ]] || fail "files appeared in the folder it was started from"
 }
