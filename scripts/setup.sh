@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, running and testing VELT need.
 # Each package is installed only when it is missing; apt-get update runs first
-# only when something has to be installed.
+# only when something has to be installed. Installing needs root: as another
+# user the command goes through sudo, and without sudo it says what to run.
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,7 @@ packages=(
   libre2-dev
   libgtest-dev libbenchmark-dev
   xvfb xauth
+  dpkg-dev file desktop-file-utils
 )
 
 missing=()
@@ -22,7 +24,23 @@ done
 
 if ((${#missing[@]})); then
   sudo_cmd=()
-  if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
+  if [[ $(id -u) -ne 0 ]]; then
+    if ! command -v sudo >/dev/null; then
+      cat >&2 <<END
+These Debian packages are missing: ${missing[*]}
+Installing them needs root, and sudo is not installed. Either install them as
+root (su asks for the root password), then run this command again:
+
+    su - -c 'apt-get update && apt-get install -y --no-install-recommends ${missing[*]}'
+
+or install sudo and give yourself the right to use it, then log in again:
+
+    su - -c 'apt-get update && apt-get install -y sudo && adduser $(id -un) sudo'
+END
+      exit 1
+    fi
+    sudo_cmd=(sudo)
+  fi
   echo "Installing: ${missing[*]}"
   "${sudo_cmd[@]}" apt-get update
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"

@@ -2,7 +2,9 @@
 # Sets up, checks that every source file is formatted as .clang-format says,
 # builds every target with AddressSanitizer and UndefinedBehaviorSanitizer and
 # with warnings as errors, and runs every test (GUI tests on Qt's offscreen
-# platform); then runs the core tests that start threads under ThreadSanitizer.
+# platform; the install tests install the build into a temporary folder and
+# build its Debian package once, so a broken install rule fails here); then
+# runs the core tests that start threads under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh

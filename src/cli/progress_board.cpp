@@ -61,8 +61,10 @@ std::string ProgressBoard::bar(const std::string& path, int64_t processed, int64
             : 0.0;
     const int filled = static_cast<int>(share * bar_width);
     const int percent = static_cast<int>(share * 100.0);
-    std::string text = "[" + std::string(static_cast<size_t>(filled), '#') +
-                       std::string(static_cast<size_t>(bar_width - filled), '-') + "] ";
+    std::string text = "[";
+    text.append(static_cast<size_t>(filled), '#');
+    text.append(static_cast<size_t>(bar_width - filled), '-');
+    text += "] ";
     if (percent < 100) text += ' ';
     if (percent < 10) text += ' ';
     text += std::to_string(percent) + "% (" + std::to_string(processed) + "/" +

@@ -190,7 +190,8 @@ std::string path_data_text(const std::vector<double>& lengths, const Calibration
     }
     std::vector<double> sorted = lengths;
     std::sort(sorted.begin(), sorted.end());
-    text += "\n" + format_line("Median (%s): %.3f", unit, sorted[sorted.size() / 2] * factor);
+    text += "\n";
+    text += format_line("Median (%s): %.3f", unit, sorted[sorted.size() / 2] * factor);
     return text;
 }
 

@@ -105,7 +105,12 @@ const std::string& host_name() {
 // Temporaries are named ".<name>.<host>.<pid>.<16 hex digits>.tmp": a later
 // write of the same file finds those its own machine's dead processes left.
 std::string temporary_prefix(const fs::path& target) {
-    return "." + target.filename().string() + "." + host_name() + ".";
+    std::string prefix = ".";
+    prefix += target.filename().string();
+    prefix += ".";
+    prefix += host_name();
+    prefix += ".";
+    return prefix;
 }
 
 std::string random_suffix() {
