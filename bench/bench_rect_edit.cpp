@@ -80,9 +80,15 @@ void drag(benchmark::State& run, QPointF from, QPointF to) {
     QWidget* window = build_main_window();
     open_long_track(folder);
     on_edit_coords();
+    QApplication::processEvents();
     auto* edit = state().windows["editor"]->findChild<RectEdit*>();
     if (!edit || edit->size() != QSize(width, height)) {
         run.SkipWithError("the editor did not open on the background");
+        return;
+    }
+    // Painting only part of the picture would flatter the figures.
+    if (edit->visibleRegion().boundingRect().size() != QSize(width, height)) {
+        run.SkipWithError("the editor is not wholly on screen");
         return;
     }
     send(edit, QEvent::MouseButtonPress, from, Qt::LeftButton);

@@ -231,6 +231,32 @@ private slots:
             same_picture(to_bgr(edit->Image()->image()), marked(grey, {70, 60}, {75, 65}, track)));
     }
 
+    void the_marks_follow_the_data_text_and_the_animal() {
+        const std::vector<Points> animals{spread(15, 18), spread(15, 19)};
+        open_multi_video(multi_file(animals), "1");
+        RectEdit* edit = open_editor();
+        QVERIFY(edit);
+        drag(edit, {20, 20}, {50, 40}, {60, 50});
+        QVERIFY(same_picture(to_bgr(edit->Image()->image()),
+                             marked(grey, {20, 20}, {60, 50}, animals[0])));
+
+        // A line typed over in the track view moves a point out of the rectangle.
+        QString typed = track_view();
+        typed.replace(
+            "3: " + QString::number(animals[0][2].x) + " " + QString::number(animals[0][2].y),
+            "3: 90 5");
+        type_into_track_view(typed);
+        drag(edit, {20, 20}, {50, 40}, {60, 50});
+        QVERIFY(
+            same_picture(to_bgr(edit->Image()->image()),
+                         marked(grey, {20, 20}, {60, 50}, replaced(animals[0], 2, 2, {90, 5}))));
+
+        state().animal_select->setCurrentText("2");
+        drag(edit, {20, 20}, {50, 40}, {60, 50});
+        QVERIFY(same_picture(to_bgr(edit->Image()->image()),
+                             marked(grey, {20, 20}, {60, 50}, animals[1])));
+    }
+
     void a_click_without_movement_marks_the_points_on_its_pixel() {
         Points track = spread(30, 3);
         track[7] = {44, 33};

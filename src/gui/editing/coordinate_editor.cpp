@@ -55,9 +55,20 @@ RectEdit::RectEdit(const QImage& base, QWidget* parent)
     setFixedSize(base.size());
 }
 
+const Track& RectEdit::current_track() {
+    const AppState& st = state();
+    auto parsed = parse_data_text(st.data_text);
+    if (parsed != read_from_ || st.animal_id != read_for_animal_) {
+        track_ = get_coordinates(false);
+        read_from_ = std::move(parsed);
+        read_for_animal_ = st.animal_id;
+    }
+    return track_;
+}
+
 void RectEdit::Draw() {
     if (plain_.isNull()) return;
-    const Track track = get_coordinates(false);
+    const Track& track = current_track();
     const size_t next = 1 - shown_;
     cv::Mat picture = pixels_of(pictures_[next]);
     drawn_[next] = redraw_selection(picture, pixels_of(std::as_const(plain_)), drawn_[next],

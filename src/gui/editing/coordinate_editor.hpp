@@ -7,9 +7,12 @@
 
 #include <QImage>
 #include <array>
+#include <cstdint>
+#include <memory>
 #include <opencv2/core.hpp>
 
 #include "core/editing/rect_selection.hpp"
+#include "core/track/parsed_text.hpp"
 #include "gui/widgets/picking_widget.hpp"
 
 namespace velt::gui {
@@ -35,7 +38,15 @@ protected:
     void released(cv::Point pixel) override;
 
 private:
+    // The current track. It is read again only when the data text or the
+    // chosen animal has changed since the last read: the parse cache, asked
+    // at every call, tells whether the text is still the one read.
+    const Track& current_track();
+
     SelectionRectangle selection_;
+    std::shared_ptr<const ParsedText> read_from_;
+    int64_t read_for_animal_ = 0;
+    Track track_;
     QImage plain_;  // `base` in the pictures' format, never drawn on
     // Two pictures take turns: one is shown while the other is drawn, so
     // neither is ever copied. Each remembers the area its last drawing touched.
