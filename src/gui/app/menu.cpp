@@ -5,7 +5,9 @@
 #include <QMenu>
 #include <functional>
 
+#include "gui/analysis/activity_window.hpp"
 #include "gui/analysis/draw_paths_window.hpp"
+#include "gui/analysis/grid_map_windows.hpp"
 #include "gui/analysis/track_image_commands.hpp"
 #include "gui/analysis/zone_windows.hpp"
 #include "gui/app/info_windows.hpp"
@@ -83,9 +85,9 @@ QMenuBar* load_menu() {
     add_item(analysis, "Polygon", Label::Translated, [] { on_polygon(); });
     add_item(analysis, "Stats", Label::Translated, [] { on_polygon_all(); });
     add_item(analysis, "Order", Label::AsWritten, [] { on_polygon_order(); });
-    add_item(analysis, "Activity", Label::Translated);
-    add_item(analysis, "Sectors", Label::Translated);
-    add_item(analysis, "Intersections", Label::Translated);
+    add_item(analysis, "Activity", Label::Translated, [] { on_rects(); });
+    add_item(analysis, "Sectors", Label::Translated, [] { on_sectors(); });
+    add_item(analysis, "Intersections", Label::Translated, [] { on_intersect(); });
     add_item(analysis, "Draw Paths", Label::AsWritten, [] { on_draw_paths(); });
 
     QMenu* settings = add_menu(bar, "Settings", Label::Translated);

@@ -1,0 +1,173 @@
+#include "core/analysis/activity.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <new>
+#include <opencv2/imgproc.hpp>
+#include <utility>
+
+#include "core/analysis/zone_stats.hpp"
+#include "core/common/file_io.hpp"
+
+namespace velt {
+
+namespace {
+
+double step_length(const Coordinate& from, const Coordinate& to) {
+    const double dx = static_cast<double>(to.X) - static_cast<double>(from.X);
+    const double dy = static_cast<double>(to.Y) - static_cast<double>(from.Y);
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+// The height of a length on the graph, from 0 to 1. Without a positive
+// finite largest length (no movement, or a factor of 0 or below) every part
+// lies at 0 rather than dividing by it.
+double level(double length, double largest) {
+    if (!(largest > 0.0) || !std::isfinite(largest)) return 0.0;
+    const double v = length / largest;
+    return v >= 0.0 ? v : 0.0;
+}
+
+int truncated(double value) { return static_cast<int>(std::trunc(value)); }
+
+Result<cv::Mat> white_picture(cv::Size size) {
+    try {
+        return cv::Mat(size, CV_8UC4, cv::Scalar(255, 255, 255, 255));
+    } catch (const cv::Exception&) {
+    } catch (const std::bad_alloc&) {
+    }
+    return Error{"There is not enough memory for a graph of " + std::to_string(size.width) + " x " +
+                 std::to_string(size.height) + " pixels."};
+}
+
+std::string with_decimal_comma(std::string text) {
+    std::replace(text.begin(), text.end(), '.', ',');
+    return text;
+}
+
+}  // namespace
+
+std::vector<ActivityPart> activity_parts(const Track& track, int64_t parts, double factor) {
+    std::vector<ActivityPart> result;
+    if (parts <= 0 || track.empty()) return result;
+    const size_t n = track.size();
+    const double count = static_cast<double>(parts);
+    const double step = static_cast<double>(n) / count;
+    result.reserve(static_cast<size_t>(parts));
+    for (int64_t k = 0; k < parts; ++k) {
+        ActivityPart part;
+        part.start = static_cast<double>(k) * step;
+        part.end = step * static_cast<double>(k + 1);
+        part.first = std::min(static_cast<size_t>(part.start), n - 1);
+        part.last = part.first;
+        double pixels = 0.0;
+        for (size_t i = part.first + 1; i < n && static_cast<double>(i) < part.end; ++i) {
+            pixels += step_length(track[i - 1], track[i]);
+            part.last = i;
+        }
+        part.length = pixels * factor;
+        result.push_back(part);
+    }
+    return result;
+}
+
+std::vector<double> part_lengths(const std::vector<ActivityPart>& parts) {
+    std::vector<double> lengths;
+    lengths.reserve(parts.size());
+    for (const ActivityPart& part : parts) lengths.push_back(part.length);
+    return lengths;
+}
+
+std::vector<ActivityLine> activity_lines(const std::vector<ActivityPart>& parts, size_t samples,
+                                         cv::Size size) {
+    std::vector<ActivityLine> lines;
+    if (parts.size() < 2 || samples == 0) return lines;
+    double largest = 0.0;
+    for (const ActivityPart& part : parts) largest = std::max(largest, part.length);
+    const double n = static_cast<double>(samples);
+    const double width = size.width;
+    const double height = size.height;
+    lines.reserve(parts.size() - 1);
+    for (size_t k = 1; k < parts.size(); ++k) {
+        const double before = level(parts[k - 1].length, largest);
+        const double now = level(parts[k].length, largest);
+        ActivityLine line;
+        line.from = {truncated(parts[k].start / n * width),
+                     size.height - truncated(before * height)};
+        line.to = {truncated(parts[k].end / n * width), size.height - truncated(now * height)};
+        line.colour = {std::trunc(255.0 - before * 255.0), 0.0, std::trunc(before * 255.0), 255.0};
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+Status check_activity(const Track& track, int64_t width, int64_t height) {
+    if (width < 1 || height < 1) return Error{"Width and height must be at least 1."};
+    // The picture and the copies that show it must each stay below 2 GiB.
+    constexpr int64_t largest = std::numeric_limits<int>::max();
+    if (width > largest || height > largest || width > largest / 4 / height) {
+        return Error{"A graph of " + std::to_string(width) + " x " + std::to_string(height) +
+                     " pixels is too large."};
+    }
+    if (track.empty()) return Error{"The track is empty: there is no activity to show."};
+    return {};
+}
+
+Result<ActivityGraph> activity_graph(const Track& track, int64_t width, int64_t height,
+                                     int64_t parts, double factor) {
+    if (Status checked = check_activity(track, width, height); !checked) {
+        return Error{checked.error()};
+    }
+    const cv::Size size(static_cast<int>(width), static_cast<int>(height));
+    auto picture = white_picture(size);
+    if (!picture) return Error{picture.error()};
+    ActivityGraph graph;
+    graph.picture = std::move(*picture);
+    graph.parts = activity_parts(track, parts, factor);
+    graph.lines = activity_lines(graph.parts, track.size(), size);
+    for (const ActivityLine& line : graph.lines) {
+        cv::line(graph.picture, line.from, line.to, line.colour, 2);
+    }
+    return graph;
+}
+
+std::string activity_list_text(const std::vector<double>& lengths) {
+    std::string text = "[";
+    for (size_t k = 0; k < lengths.size(); ++k) {
+        if (k > 0) text += ", ";
+        text += fixed3(lengths[k]);
+    }
+    return text + "]";
+}
+
+std::string activity_csv_text(const std::vector<double>& lengths, std::string_view unit,
+                              double duration) {
+    std::string text = "s;";
+    for (char c : unit) {
+        if (c != '\r') text += c;
+    }
+    const double parts = static_cast<double>(lengths.size());
+    for (size_t k = 0; k < lengths.size(); ++k) {
+        const double time = static_cast<double>(k) / parts * duration;
+        text += '\n';
+        text += with_decimal_comma(fixed3(time));
+        text += ';';
+        text += with_decimal_comma(fixed3(lengths[k]));
+    }
+    return text;
+}
+
+std::string activity_csv_path(std::string picked) {
+    if (picked.size() > 3 && picked.ends_with(".png")) picked.resize(picked.size() - 4);
+    if (!picked.ends_with(".csv")) picked += ".csv";
+    return picked;
+}
+
+Status write_activity_csv(const std::string& picked, const std::vector<double>& lengths,
+                          std::string_view unit, double duration) {
+    return write_file_atomic(activity_csv_path(picked), activity_csv_text(lengths, unit, duration),
+                             std::filesystem::perms(0644));
+}
+
+}  // namespace velt
