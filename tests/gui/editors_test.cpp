@@ -444,7 +444,16 @@ private slots:
         auto* end = child<QSlider>("time_edit_mul", "end");
         QCOMPARE(end->maximum(), 30);  // animal 1's records
 
+        // Choosing an animal shows its track from the start slider to its end,
+        // whatever the end slider says, until a slider moves.
+        end->setValue(20);
         select->setCurrentText("2");
+        cv::Mat whole = grey_as_bgr();
+        for (size_t i = 0; i + 1 < 30; ++i) {
+            const int r = static_cast<int>(static_cast<double>(i) / 30.0 * 255.0);
+            cv::line(whole, animals[1][i], animals[1][i + 1], cv::Scalar(255 - r, 0, r), 1);
+        }
+        QVERIFY(same_picture(time_picture("time_edit_mul"), whole));
         end->setValue(15);
         start->setValue(5);
         click(child<QPushButton>("time_edit_mul", "remove_selected"));

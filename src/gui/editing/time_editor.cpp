@@ -54,11 +54,13 @@ struct TimeEditor {
         end->setValue(value);
     }
 
-    void draw() const {
+    void draw() const { draw(list(), static_cast<size_t>(end->value())); }
+
+    // The records of `track` from the start slider's to `to`.
+    void draw(const Track& track, size_t to) const {
         if (background.empty()) return;
         const cv::Mat drawn =
-            draw_time_selection(background, list(), static_cast<size_t>(start->value()),
-                                static_cast<size_t>(end->value()));
+            draw_time_selection(background, track, static_cast<size_t>(start->value()), to);
         auto image = mat_to_image(drawn);
         if (!image) {
             show_error(window, QString::fromStdString(image.error()));
@@ -80,9 +82,11 @@ struct TimeEditor {
     void animal_chosen(const QString& option) {
         if (option.isEmpty()) return;
         animal = option.toLongLong();
-        const int length = static_cast<int>(list().size());
+        const Track track = list();
+        const int length = static_cast<int>(track.size());
         if (length < start->value()) set_both(length);
-        draw();
+        // Until a slider moves, the new animal's track is shown to its end.
+        draw(track, track.size());
     }
 
     void remove() const {
