@@ -470,6 +470,30 @@ private slots:
         QCOMPARE(end->value(), 10);
         QVERIFY(same_picture(time_picture("time_edit_mul"), grey_as_bgr()));
     }
+
+    void the_pairwise_editor_writes_lines_in_the_format_its_header_names() {
+        const std::vector<Points> animals{spread(12, 20), spread(12, 21)};
+        const auto arena = velt::testing::write_arena(work.path(), multi_file(animals));
+        grey = arena.grey;
+        session.next_choice = QString::fromStdString(arena.video.string());
+        on_pairwise_select();
+        time_edit_mul();
+        // Another program rewrites the file with another line template while
+        // the editor is open; the program's data text still has the first.
+        std::string theirs = multi_file(animals);
+        theirs.replace(theirs.find("{delta, f3}"), 11, "{delta, f1} end");
+        std::ofstream(data_path, std::ios::binary) << theirs;
+
+        child<QSlider>("time_edit_mul", "end")->setValue(4);
+        child<QSlider>("time_edit_mul", "start")->setValue(2);
+        click(child<QPushButton>("time_edit_mul", "remove_selected"));
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
+        // The header written is the data text's, and so is the template of
+        // every line: the file reads back whole.
+        std::vector<Points> expected = animals;
+        expected[0] = replaced(animals[0], 2, 3, animals[0][1]);
+        QCOMPARE(read_text(data_path), multi_file(expected));
+    }
 };
 
 QTEST_MAIN(EditorsTest)
