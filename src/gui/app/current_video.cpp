@@ -9,6 +9,7 @@
 #include "gui/app/dialogs.hpp"
 #include "gui/app/main_widgets.hpp"
 #include "gui/app/state.hpp"
+#include "gui/app/undo_history.hpp"
 #include "gui/app/video_selection.hpp"
 #include "gui/vid/background.hpp"
 
@@ -24,6 +25,8 @@ void show_header(const std::string& text) {
 }  // namespace
 
 void set_video(std::string path) {
+    // The steps that can be undone belong to the data file of one video.
+    if (path != state().video_path) clear_undo_history();
     state().mask_image.reset();
     rename_video(std::move(path));
 }

@@ -13,7 +13,8 @@
 namespace velt::gui {
 
 // Makes `path` the current video: the previous video's arena mask and cached
-// background are dropped. The data text stays until the caller replaces it.
+// background are dropped, and with another video the undo history too. The
+// data text stays until the caller replaces it.
 void set_video(std::string path);
 
 // The current video under another name (a chosen data file redirected to its

@@ -20,7 +20,9 @@
 #include "gui/app/output.hpp"
 #include "gui/app/save_image.hpp"
 #include "gui/app/state.hpp"
+#include "gui/app/undo_history.hpp"
 #include "gui/app/video_selection.hpp"
+#include "gui/editing/coordinate_editor.hpp"
 
 namespace velt::gui {
 
@@ -89,7 +91,7 @@ QWidget* make_control_column(QWidget* parent) {
     column->setObjectName("button_container");
     auto* layout = new QVBoxLayout(column);
     layout->addWidget(make_button(
-        "Save", "save", [] {}, column));
+        "Save", "save", [] { save_edited3(); }, column));
     layout->addWidget(make_button(
         "Load", "load", [] { show_coords_gradually_mul(); }, column));
     layout->addWidget(make_button(
@@ -160,6 +162,13 @@ QWidget* build_main_window() {
 
     auto* picture_shortcut = new QShortcut(QKeySequence("Ctrl+N"), window);
     QObject::connect(picture_shortcut, &QShortcut::activated, window, [] { on_picture(); });
+    // In the track view the keys undo typing instead: the view takes them first.
+    auto* undo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), window);
+    QObject::connect(undo, &QShortcut::activated, window,
+                     guard_action([] { undo_data_file(); }, GuardedBy::Menu));
+    auto* redo = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), window);
+    QObject::connect(redo, &QShortcut::activated, window,
+                     guard_action([] { redo_data_file(); }, GuardedBy::Menu));
     return window;
 }
 

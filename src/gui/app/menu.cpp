@@ -16,7 +16,9 @@
 #include "gui/app/recent_menu.hpp"
 #include "gui/app/state.hpp"
 #include "gui/app/video_selection.hpp"
+#include "gui/editing/coordinate_editor.hpp"
 #include "gui/editing/smoothing_windows.hpp"
+#include "gui/editing/time_editor.hpp"
 #include "gui/track/export_csv.hpp"
 #include "gui/tracking/process_forms.hpp"
 #include "gui/vid/background_editor.hpp"
@@ -64,8 +66,8 @@ QMenuBar* load_menu() {
     add_item(file, "Process", Label::Translated, [] { on_process(); });
     add_item(file, "Diff. Process", Label::Translated, [] { on_process_diff(); });
     add_item(file, "Calibrate", Label::Translated, [] { on_calibrate(); });
-    add_item(file, "Edit", Label::Translated);
-    add_item(file, "Edit by Time", Label::Translated);
+    add_item(file, "Edit", Label::Translated, [] { on_edit_coords(); });
+    add_item(file, "Edit by Time", Label::Translated, [] { time_edit(); });
     add_item(file, "Smoothen", Label::Translated, [] { on_smoothen(); });
     add_item(file, "Smoothen by Dist.", Label::Translated, [] { on_smoothen2(); });
     add_item(file, "Smoothen Test", Label::Translated, [] { on_smoothen3(); });
@@ -99,7 +101,7 @@ QMenuBar* load_menu() {
     add_item(pairwise, "Process", Label::AsWritten);
     add_item(pairwise, "Mask", Label::AsWritten, [] { on_mask_multiple(); });
     add_item(pairwise, "Image", Label::AsWritten, [] { on_draw_mul(); });
-    add_item(pairwise, "Edit by Time", Label::Translated);
+    add_item(pairwise, "Edit by Time", Label::Translated, [] { time_edit_mul(); });
     add_item(pairwise, "Multi-Distance", Label::AsWritten);
 
     QMenu* exporting = add_menu(bar, "Export", Label::AsWritten);

@@ -6,6 +6,7 @@
 #include "gui/analysis/header_numbers.hpp"
 #include "gui/analysis/track_image_commands.hpp"
 #include "gui/app/state.hpp"
+#include "gui/app/undo_history.hpp"
 #include "gui/track/data_access.hpp"
 
 namespace velt::gui {
@@ -19,7 +20,9 @@ void write_smoothed(const Track& track) {
     if (track.empty()) return;
     // A failed write is reported on the main window; the data text, and with
     // it the track view, holds the smoothed track either way.
+    const DataFileSnapshot before;
     write_track(track);
+    before.record();
     on_draw(true);
 }
 

@@ -12,6 +12,7 @@ TrackingJob::TrackingJob(Method method, RunInput input, BackgroundSource backgro
     : QObject(parent),
       method_(method),
       input_(std::move(input)),
+      before_run_(input_.video_path),
       background_(std::move(background)),
       sinks_(std::move(sinks)) {}
 
@@ -73,6 +74,7 @@ void TrackingJob::deliver_picture() {
 
 void TrackingJob::deliver_end(const RunResult& result) {
     done_ = true;
+    before_run_.record();
     if (sinks_.finished) sinks_.finished(result);
 }
 

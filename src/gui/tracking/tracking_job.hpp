@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "core/tracking/tracking_run.hpp"
+#include "gui/app/undo_history.hpp"
 #include "gui/tracking/picture_mailbox.hpp"
 
 namespace velt::gui {
@@ -50,6 +51,8 @@ private:
 
     const Method method_;
     const RunInput input_;
+    // The data file before the run, so that the run can be undone.
+    const DataFileSnapshot before_run_;
     const BackgroundSource background_;
     const Sinks sinks_;
     std::atomic<bool> cancel_{false};

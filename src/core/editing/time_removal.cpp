@@ -1,0 +1,77 @@
+#include "core/editing/time_removal.hpp"
+
+#include <algorithm>
+#include <opencv2/imgproc.hpp>
+#include <string>
+#include <utility>
+
+#include "core/editing/track_repair.hpp"
+
+namespace velt {
+
+Result<Track> remove_time_range(const Track& list, size_t start, size_t end) {
+    if (list.empty()) return Track{};
+    end = std::min(end, list.size());
+    start = std::min(start, end);
+    const auto start_at = list.begin() + static_cast<std::ptrdiff_t>(start);
+    const auto end_at = list.begin() + static_cast<std::ptrdiff_t>(end);
+
+    Track kept;
+    kept.reserve(list.size() - (end - start) + 1);
+    kept.insert(kept.end(), list.begin(), start_at);
+    kept.insert(kept.end(), end_at, list.end());
+    const Coordinate& last = list.back();
+    if (kept.empty() || kept.back().Frame_N != last.Frame_N) kept.push_back(last);
+    return restore_missing(std::move(kept));
+}
+
+Track drop_repeated_frames(const Track& list) {
+    Track kept;
+    kept.reserve(list.size());
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (i == 0 || list[i].Frame_N > list[i - 1].Frame_N) kept.push_back(list[i]);
+    }
+    return kept;
+}
+
+Result<std::vector<Track>> remove_animal_time_range(std::vector<Track> tracks, int64_t animal,
+                                                    size_t start, size_t end) {
+    if (animal < 1 || animal > static_cast<int64_t>(tracks.size())) {
+        return Error{"the data has no track of animal " + std::to_string(animal)};
+    }
+    Track& chosen = tracks[static_cast<size_t>(animal - 1)];
+    auto removed = remove_time_range(chosen, start, end);
+    if (!removed) return Error{removed.error()};
+    chosen = drop_repeated_frames(*removed);
+    return tracks;
+}
+
+cv::Mat draw_time_selection(const cv::Mat& background, const Track& list, size_t start,
+                            size_t end) {
+    cv::Mat picture;
+    switch (background.channels()) {
+        case 1:
+            cv::cvtColor(background, picture, cv::COLOR_GRAY2BGR);
+            break;
+        case 4:
+            cv::cvtColor(background, picture, cv::COLOR_BGRA2BGR);
+            break;
+        default:
+            picture = background.clone();
+    }
+    if (picture.empty()) return picture;
+    end = std::min(end, list.size());
+    if (start >= end) return picture;
+    const size_t m = end - start;
+    for (size_t i = 0; i + 1 < m; ++i) {
+        const int r = static_cast<int>(static_cast<double>(i) / static_cast<double>(m) * 255.0);
+        const Coordinate& from = list[start + i];
+        const Coordinate& to = list[start + i + 1];
+        cv::line(picture, cv::Point(static_cast<int>(from.X), static_cast<int>(from.Y)),
+                 cv::Point(static_cast<int>(to.X), static_cast<int>(to.Y)),
+                 cv::Scalar(255 - r, 0, r), 1);
+    }
+    return picture;
+}
+
+}  // namespace velt

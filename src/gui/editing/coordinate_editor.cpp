@@ -1,0 +1,137 @@
+#include "gui/editing/coordinate_editor.hpp"
+
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <utility>
+
+#include "core/editing/edit_merge.hpp"
+#include "gui/analysis/track_image_commands.hpp"
+#include "gui/app/current_video.hpp"
+#include "gui/app/dialogs.hpp"
+#include "gui/app/image_canvas.hpp"
+#include "gui/app/output.hpp"
+#include "gui/app/state.hpp"
+#include "gui/app/tool_window.hpp"
+#include "gui/app/undo_history.hpp"
+#include "gui/track/data_access.hpp"
+#include "gui/vid/background.hpp"
+
+namespace velt::gui {
+
+namespace {
+
+// A matrix over the pixels of an RGBA picture, which it must not outlive.
+cv::Mat pixels_of(QImage& picture) {
+    return cv::Mat(picture.height(), picture.width(), CV_8UC4, picture.bits(),
+                   static_cast<size_t>(picture.bytesPerLine()));
+}
+
+cv::Mat pixels_of(const QImage& picture) {
+    return cv::Mat(picture.height(), picture.width(), CV_8UC4,
+                   const_cast<uchar*>(picture.constBits()),
+                   static_cast<size_t>(picture.bytesPerLine()));
+}
+
+// Red in the pictures' R, G, B, A order.
+const cv::Scalar red_rgba(255, 0, 0, 255);
+
+void remove_selected(QWidget* window, RectEdit* edit) {
+    const Track track = get_coordinates(false);
+    if (track.empty()) return;
+    const DataFileSnapshot before;
+    write_track(remove_in_rectangle(track, edit->selection()), window);
+    before.record();
+    edit->Draw();
+}
+
+}  // namespace
+
+RectEdit::RectEdit(const QImage& base, QWidget* parent)
+    : PickingWidget(base, "editor", parent),
+      plain_(base.convertToFormat(QImage::Format_RGBA8888)),
+      pictures_{plain_.copy(), plain_.copy()} {
+    // Shown at its own pixel size: a pointer position is the pixel under it.
+    setFixedSize(base.size());
+}
+
+const Track& RectEdit::current_track() {
+    const AppState& st = state();
+    auto parsed = parse_data_text(st.data_text);
+    if (parsed != read_from_ || st.animal_id != read_for_animal_) {
+        track_ = get_coordinates(false);
+        read_from_ = std::move(parsed);
+        read_for_animal_ = st.animal_id;
+    }
+    return track_;
+}
+
+void RectEdit::Draw() {
+    if (plain_.isNull()) return;
+    const Track& track = current_track();
+    const size_t next = 1 - shown_;
+    cv::Mat picture = pixels_of(pictures_[next]);
+    drawn_[next] = redraw_selection(picture, pixels_of(std::as_const(plain_)), drawn_[next],
+                                    selection_, track, red_rgba);
+    Image()->set_image(pictures_[next]);
+    shown_ = next;
+}
+
+void RectEdit::pressed(cv::Point pixel, Qt::MouseButton) {
+    selection_ = {pixel.x, pixel.y, pixel.x, pixel.y};
+}
+
+void RectEdit::dragged(cv::Point pixel) {
+    selection_.x2 = pixel.x;
+    selection_.y2 = pixel.y;
+    Draw();
+}
+
+void RectEdit::released(cv::Point pixel) {
+    selection_.x2 = pixel.x;
+    selection_.y2 = pixel.y;
+    Draw();
+}
+
+RectEdit* NewRectEdit() { return new RectEdit(background_picture(get_bg(), "editor")); }
+
+void on_edit_coords() {
+    if (!require_video("Edit")) return;
+    QWidget* window = new_tool_window("editor", "Coordinate editor");
+    RectEdit* edit = NewRectEdit();
+    edit->setObjectName("rect_edit");
+    // Larger than the screen, the background scrolls rather than shrinks.
+    auto* scroll = new QScrollArea(window);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(edit);
+    auto* remove = new QPushButton("Remove", window);
+    remove->setObjectName("remove");
+    QObject::connect(remove, &QPushButton::clicked, window, [=] { remove_selected(window, edit); });
+
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll, 1);
+    layout->addWidget(remove);
+
+    edit->Draw();
+    const QSize picture = edit->base().size();
+    window->resize(picture.width(), picture.height() + 64);
+    window->show();
+}
+
+void save_edited3() {
+    if (state().video_path.empty()) return;
+    Track edited = get_coordinates(true);
+    if (edited.empty()) return;
+    auto merged = merge_edited(get_coordinates(false), std::move(edited));
+    if (!merged) {
+        handle_error(merged.error());
+        return;
+    }
+    const DataFileSnapshot before;
+    write_track(*merged);
+    before.record();
+    on_draw(true);
+}
+
+}  // namespace velt::gui

@@ -1,0 +1,227 @@
+#include "gui/editing/time_editor.hpp"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/common/file_io.hpp"
+#include "core/editing/time_removal.hpp"
+#include "core/track/coordinate_reader.hpp"
+#include "core/track/data_file.hpp"
+#include "core/track/data_writer.hpp"
+#include "gui/app/current_video.hpp"
+#include "gui/app/dialogs.hpp"
+#include "gui/app/image_canvas.hpp"
+#include "gui/app/language.hpp"
+#include "gui/app/state.hpp"
+#include "gui/app/tool_window.hpp"
+#include "gui/app/undo_history.hpp"
+#include "gui/track/data_access.hpp"
+#include "gui/vid/background.hpp"
+#include "gui/vid/image_convert.hpp"
+
+namespace velt::gui {
+
+namespace {
+
+// One editor window. The list it works on is read from the current data
+// whenever it is drawn or a range removed, so that it always follows the
+// data file, after an undo or an Animal ID change in the main window too.
+struct TimeEditor {
+    QWidget* window = nullptr;
+    ImageCanvas* picture = nullptr;
+    QSlider* start = nullptr;
+    QSlider* end = nullptr;
+    bool multiple = false;
+    int64_t animal = 1;  // the multi-animal editor's chosen animal
+    cv::Mat background;
+
+    Track list() const {
+        return multiple ? get_coordinates_mul(false, animal) : get_coordinates(false);
+    }
+
+    void set_both(int value) const {
+        const QSignalBlocker quiet_start(start);
+        const QSignalBlocker quiet_end(end);
+        start->setValue(value);
+        end->setValue(value);
+    }
+
+    void draw() const { draw(list(), static_cast<size_t>(end->value())); }
+
+    // The records of `track` from the start slider's to `to`.
+    void draw(const Track& track, size_t to) const {
+        if (background.empty()) return;
+        const cv::Mat drawn =
+            draw_time_selection(background, track, static_cast<size_t>(start->value()), to);
+        auto image = mat_to_image(drawn);
+        if (!image) {
+            show_error(window, QString::fromStdString(image.error()));
+            return;
+        }
+        picture->set_image(std::move(*image));
+    }
+
+    void start_moved(int value) const {
+        if (value > end->value()) set_both(end->value());
+        draw();
+    }
+
+    void end_moved(int value) const {
+        if (value < start->value()) set_both(value);
+        draw();
+    }
+
+    void animal_chosen(const QString& option) {
+        if (option.isEmpty()) return;
+        animal = option.toLongLong();
+        const Track track = list();
+        const int length = static_cast<int>(track.size());
+        if (length < start->value()) set_both(length);
+        // Until a slider moves, the new animal's track is shown to its end.
+        draw(track, track.size());
+    }
+
+    void remove() const {
+        const Track track = list();
+        if (track.empty()) return;
+        const auto from = static_cast<size_t>(start->value());
+        const auto to = static_cast<size_t>(end->value());
+        const DataFileSnapshot before;
+        const bool written = multiple ? remove_for_animal(from, to) : remove_from(track, from, to);
+        before.record();
+        // The data text holds the new track even when the file could not be
+        // written; the multi-animal editor then leaves everything as it was.
+        if (multiple && !written) return;
+        if (end->value() < start->value()) set_both(end->value());
+        draw();
+    }
+
+    bool remove_from(const Track& track, size_t from, size_t to) const {
+        auto result = remove_time_range(track, from, to);
+        if (!result) {
+            show_error(window, QString::fromStdString(result.error()));
+            return false;
+        }
+        return write_track(*result, window);
+    }
+
+    // Every animal's block is written again in the data's own Format, the
+    // chosen one without the range.
+    bool remove_for_animal(size_t from, size_t to) const {
+        const AppState& st = state();
+        std::string text = st.data_text;
+        if (text.empty()) {
+            auto content = read_file(fname_to_data(st.video_path));
+            if (!content) {
+                show_error(window, QString::fromStdString(content.error()));
+                return false;
+            }
+            text = std::move(*content);
+        }
+        if (const Status readable = check_data_format(text); !readable) {
+            show_error(window, QString::fromStdString(readable.error()));
+            return false;
+        }
+        auto tracks = remove_animal_time_range(read_all_blocks(text), animal, from, to);
+        if (!tracks) {
+            show_error(window, QString::fromStdString(tracks.error()));
+            return false;
+        }
+        std::string edited = replace_all_tracks(text, *tracks, data_format(text));
+        return take_written_text(write_text(fname_to_data(st.video_path), std::move(edited)),
+                                 window);
+    }
+};
+
+QSlider* new_slider(const QString& name, int maximum, int value, QWidget* window) {
+    auto* slider = new QSlider(Qt::Horizontal, window);
+    slider->setObjectName(name);
+    slider->setRange(0, maximum);
+    slider->setSingleStep(1);
+    slider->setValue(value);
+    return slider;
+}
+
+// The animals of the data: "1" up to the number of its blocks.
+QStringList animal_options() {
+    const AppState& st = state();
+    std::string text = st.data_text;
+    if (text.empty()) {
+        auto content = read_file(fname_to_data(st.video_path));
+        if (content) text = std::move(*content);
+    }
+    const size_t blocks = std::max<size_t>(read_all_blocks(text).size(), 1);
+    QStringList options;
+    for (size_t k = 1; k <= blocks; ++k) options << QString::number(k);
+    return options;
+}
+
+void open_editor(bool multiple) {
+    const char* name = multiple ? "time_edit_mul" : "time_edit";
+    if (!require_video("Edit by Time")) return;
+    auto editor = std::make_shared<TimeEditor>();
+    editor->multiple = multiple;
+    editor->window = new_tool_window(name, "Time-based Editor");
+    QWidget* window = editor->window;
+
+    auto background = multiple ? get_bg_mul(state().video_path) : get_bg();
+    if (!background) {
+        show_error(window, QString::fromStdString(background.error()));
+    } else {
+        editor->background = *background;
+    }
+    QImage shown;
+    if (auto image = mat_to_image(editor->background)) shown = std::move(*image);
+    editor->picture = new ImageCanvas(shown, ImageCanvas::Fill::Stretch, window);
+    editor->picture->setObjectName("picture");
+
+    const int length = static_cast<int>(editor->list().size());
+    editor->start = new_slider("start", length, 0, window);
+    editor->end = new_slider("end", length, length, window);
+    auto* remove = new QPushButton(translate("Remove Selected"), window);
+    remove->setObjectName("remove_selected");
+
+    auto* controls = new QGridLayout;
+    int row = 0;
+    if (multiple) {
+        auto* select = new QComboBox(window);
+        select->setObjectName("animal");
+        select->setPlaceholderText("(Select one)");
+        select->addItems(animal_options());
+        select->setCurrentIndex(-1);
+        QObject::connect(select, &QComboBox::currentTextChanged, window,
+                         [editor](const QString& option) { editor->animal_chosen(option); });
+        controls->addWidget(select, row++, 0);
+    }
+    controls->addWidget(editor->start, row++, 0);
+    controls->addWidget(editor->end, row++, 0);
+    controls->addWidget(remove, row++, 0);
+    auto* layout = new QVBoxLayout(window);
+    layout->addWidget(editor->picture, 1);
+    layout->addLayout(controls);
+
+    QObject::connect(editor->start, &QSlider::valueChanged, window,
+                     [editor](int value) { editor->start_moved(value); });
+    QObject::connect(editor->end, &QSlider::valueChanged, window,
+                     [editor](int value) { editor->end_moved(value); });
+    QObject::connect(remove, &QPushButton::clicked, window, [editor] { editor->remove(); });
+
+    window->resize(500, 400);
+    window->show();
+}
+
+}  // namespace
+
+void time_edit() { open_editor(false); }
+
+void time_edit_mul() { open_editor(true); }
+
+}  // namespace velt::gui

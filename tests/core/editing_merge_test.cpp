@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/editing/edit_merge.hpp"
+#include "fixtures/tracks.hpp"
+
+using velt::testing::frames_of;
+
+namespace {
+
+using velt::Coordinate;
+using velt::Track;
+
+// A record tagged by its X, so that the source of each result can be traced.
+Coordinate record(int64_t frame, int64_t tag) {
+    Coordinate c;
+    c.X = tag;
+    c.Y = tag + 1000;
+    c.Frame_N = frame;
+    c.Frame_Time = "t" + std::to_string(tag);
+    c.Is_Valid = tag % 2 == 0;
+    c.Dx = tag * 3;
+    c.Dy = -tag;
+    c.Delta = tag * 0.5;
+    return c;
+}
+
+// Frames 1 to n, each tagged with its own frame number.
+Track frames_one_to(int64_t n) {
+    Track track;
+    for (int64_t f = 1; f <= n; ++f) track.push_back(record(f, f));
+    return track;
+}
+
+Track without_frame(Track track, int64_t frame) {
+    std::erase_if(track, [&](const Coordinate& c) { return c.Frame_N == frame; });
+    return track;
+}
+
+Track with_record(Track track, int64_t frame, int64_t tag) {
+    for (Coordinate& c : track) {
+        if (c.Frame_N == frame) c = record(frame, tag);
+    }
+    return track;
+}
+
+Track slice(const Track& track, size_t from, size_t count) {
+    return Track(track.begin() + static_cast<std::ptrdiff_t>(from),
+                 track.begin() + static_cast<std::ptrdiff_t>(from + count));
+}
+
+std::vector<int64_t> tags_of(const Track& track) {
+    std::vector<int64_t> tags;
+    for (const Coordinate& c : track) tags.push_back(c.X);
+    return tags;
+}
+
+struct MergeCase {
+    std::string name;
+    Track all;
+    Track edited;
+    std::vector<int64_t> frames;
+    std::vector<int64_t> tags;
+};
+
+class MergeCases : public testing::TestWithParam<MergeCase> {};
+
+TEST_P(MergeCases, EditedRecordsReplaceTheirRange) {
+    const MergeCase& c = GetParam();
+    auto merged = velt::merge_edited(c.all, c.edited);
+    ASSERT_TRUE(merged.ok()) << merged.error();
+    EXPECT_EQ(frames_of(*merged), c.frames);
+    EXPECT_EQ(tags_of(*merged), c.tags);
+}
+
+const std::vector<int64_t> one_to_ten{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+
+INSTANTIATE_TEST_SUITE_P(
+    EditMerge, MergeCases,
+    testing::Values(
+        // The track view's write-back has already put the typed line into the track.
+        MergeCase{"one_changed_line",
+                  with_record(frames_one_to(10), 4, 444),
+                  slice(with_record(frames_one_to(10), 4, 444), 0, 10),
+                  one_to_ten,
+                  {1, 2, 3, 444, 5, 6, 7, 8, 9, 10}},
+        MergeCase{"a_deleted_line_takes_the_frame_before",
+                  without_frame(frames_one_to(10), 5),
+                  without_frame(frames_one_to(10), 5),
+                  one_to_ten,
+                  {1, 2, 3, 4, 4, 6, 7, 8, 9, 10}},
+        MergeCase{"lines_beyond_the_last_frame_are_not_used",
+                  frames_one_to(10),
+                  {record(11, 111), record(12, 112)},
+                  one_to_ten,
+                  one_to_ten},
+        MergeCase{"a_window_in_the_middle_replaces_only_its_frames",
+                  frames_one_to(10),
+                  {record(6, 66), record(4, 44), record(5, 55)},
+                  one_to_ten,
+                  {1, 2, 3, 44, 55, 66, 7, 8, 9, 10}},
+        MergeCase{"the_edited_range_drops_the_records_it_spans",
+                  frames_one_to(10),
+                  {record(3, 33), record(7, 77)},
+                  one_to_ten,
+                  {1, 2, 33, 33, 33, 33, 77, 8, 9, 10}},
+        MergeCase{"an_unsorted_track_is_ordered_first",
+                  {record(3, 3), record(1, 1), record(2, 2)},
+                  {record(2, 22)},
+                  {1, 2, 3},
+                  {1, 22, 3}},
+        MergeCase{"frames_missing_before_the_first_are_filled",
+                  {record(3, 3), record(4, 4)},
+                  {record(4, 44)},
+                  {1, 2, 3, 4},
+                  {3, 3, 3, 44}},
+        MergeCase{"no_edited_lines_leave_the_track_as_it_is",
+                  {record(2, 2), record(1, 1)},
+                  {},
+                  {2, 1},
+                  {2, 1}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(EditMerge, FilledFramesRepeatEveryFieldOfTheRecordBefore) {
+    const Track all = without_frame(frames_one_to(10), 5);
+    auto merged = velt::merge_edited(all, slice(all, 2, 4));
+    ASSERT_TRUE(merged.ok()) << merged.error();
+    Coordinate expected = record(4, 4);
+    expected.Frame_N = 5;
+    EXPECT_EQ((*merged)[4], expected);
+    EXPECT_EQ((*merged)[5], record(6, 6));
+}
+
+TEST(EditMerge, FailsWhenTheFramesCannotBeFilled) {
+    auto merged = velt::merge_edited(frames_one_to(3), {record(2, 2), record(20'000'000, 9)});
+    EXPECT_FALSE(merged.ok());
+}
+
+}  // namespace

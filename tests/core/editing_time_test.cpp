@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <opencv2/core.hpp>
+#include <string>
+#include <vector>
+
+#include "core/editing/time_removal.hpp"
+#include "fixtures/tracks.hpp"
+
+using velt::testing::frames_of;
+
+namespace {
+
+using velt::Coordinate;
+using velt::Track;
+
+Coordinate record(int64_t frame, int64_t tag) {
+    Coordinate c;
+    c.X = tag;
+    c.Y = 2 * tag;
+    c.Frame_N = frame;
+    c.Frame_Time = "t" + std::to_string(tag);
+    c.Is_Valid = tag % 3 == 0;
+    c.Dx = tag + 5;
+    c.Dy = tag - 5;
+    c.Delta = tag * 0.125;
+    return c;
+}
+
+// Frames 1 to n, each tagged with 1000 + its frame number.
+Track hundred(int64_t n = 100) {
+    Track track;
+    for (int64_t f = 1; f <= n; ++f) track.push_back(record(f, 1000 + f));
+    return track;
+}
+
+struct RemovalCase {
+    std::string name;
+    size_t start;
+    size_t end;
+    int64_t first_copied;  // frames first_copied to last_copied repeat `source`
+    int64_t last_copied;
+    int64_t source;
+};
+
+class RemovalCases : public testing::TestWithParam<RemovalCase> {};
+
+TEST_P(RemovalCases, TheRangeRepeatsTheRecordBeforeIt) {
+    const RemovalCase& c = GetParam();
+    const Track track = hundred();
+    auto result = velt::remove_time_range(track, c.start, c.end);
+    ASSERT_TRUE(result.ok()) << result.error();
+    ASSERT_EQ(result->size(), 100u);
+    for (int64_t frame = 1; frame <= 100; ++frame) {
+        const bool copied = frame >= c.first_copied && frame <= c.last_copied;
+        Coordinate expected = track[static_cast<size_t>((copied ? c.source : frame) - 1)];
+        expected.Frame_N = frame;
+        EXPECT_EQ((*result)[static_cast<size_t>(frame - 1)], expected) << "frame " << frame;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TimeRemoval, RemovalCases,
+    testing::Values(RemovalCase{"start_10_end_20", 10, 20, 11, 20, 10},
+                    // The last record stays the track's last record.
+                    RemovalCase{"start_90_end_100", 90, 100, 91, 99, 90},
+                    RemovalCase{"start_0_end_10", 0, 10, 1, 10, 11},
+                    RemovalCase{"an_empty_range", 40, 40, 0, -1, 0},
+                    RemovalCase{"a_range_past_the_end_is_cut", 95, 5000, 96, 99, 95},
+                    RemovalCase{"the_whole_track_keeps_the_last_position", 0, 100, 1, 99, 100}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(TimeRemoval, AnEmptyListGivesAnEmptyTrack) {
+    auto result = velt::remove_time_range({}, 0, 3);
+    ASSERT_TRUE(result.ok());
+    EXPECT_TRUE(result->empty());
+}
+
+TEST(TimeRemoval, RepeatedFramesAfterTheFirstAreDropped) {
+    const Track list{record(1, 1), record(2, 2), record(2, 3), record(1, 4), record(3, 5)};
+    const Track kept = velt::drop_repeated_frames(list);
+    EXPECT_EQ(frames_of(kept), (std::vector<int64_t>{1, 2, 3}));
+    EXPECT_EQ(kept[2].X, 5);
+    EXPECT_TRUE(velt::drop_repeated_frames({}).empty());
+}
+
+TEST(TimeRemoval, ARemovalOnAnimalTwoKeepsTheOtherAnimalsRecordForRecord) {
+    const Track first = hundred(30);
+    Track second = hundred(40);
+    Track third;
+    for (int64_t f = 1; f <= 25; ++f) third.push_back(record(f, 3000 + f));
+    // A repeated frame in another animal's track is not this removal's business.
+    third.push_back(record(25, 9999));
+    second.push_back(record(40, 8888));  // removed by the clean-up of animal 2
+
+    auto tracks = velt::remove_animal_time_range({first, second, third}, 2, 5, 15);
+    ASSERT_TRUE(tracks.ok()) << tracks.error();
+    ASSERT_EQ(tracks->size(), 3u);
+    EXPECT_EQ((*tracks)[0], first);
+    EXPECT_EQ((*tracks)[2], third);
+
+    const Track& edited = (*tracks)[1];
+    ASSERT_EQ(frames_of(edited).size(), 40u);
+    for (int64_t frame = 1; frame <= 40; ++frame) {
+        const int64_t source = frame >= 6 && frame <= 15 ? 5 : frame;
+        Coordinate expected = second[static_cast<size_t>(source - 1)];
+        expected.Frame_N = frame;
+        EXPECT_EQ(edited[static_cast<size_t>(frame - 1)], expected) << "frame " << frame;
+    }
+}
+
+// The pixels of `drawn` that differ from the grey background, by colour.
+std::vector<std::pair<cv::Point, cv::Vec3b>> drawn_pixels(const cv::Mat& drawn, uchar grey) {
+    std::vector<std::pair<cv::Point, cv::Vec3b>> pixels;
+    for (int y = 0; y < drawn.rows; ++y) {
+        for (int x = 0; x < drawn.cols; ++x) {
+            const cv::Vec3b colour = drawn.at<cv::Vec3b>(y, x);
+            if (colour != cv::Vec3b(grey, grey, grey)) pixels.push_back({{x, y}, colour});
+        }
+    }
+    return pixels;
+}
+
+Track points(const std::vector<cv::Point>& at) {
+    Track track;
+    for (size_t i = 0; i < at.size(); ++i) {
+        track.push_back(record(static_cast<int64_t>(i) + 1, 0));
+        track.back().X = at[i].x;
+        track.back().Y = at[i].y;
+    }
+    return track;
+}
+
+TEST(TimeSelectionDrawing, OneRecordDrawsNothingAndTwoDrawOneBlueSegment) {
+    const cv::Mat grey(20, 30, CV_8UC1, cv::Scalar(100));
+    const Track track = points({{2, 2}, {2, 10}, {20, 10}, {20, 2}});
+
+    const cv::Mat one = velt::draw_time_selection(grey, track, 1, 2);
+    ASSERT_EQ(one.type(), CV_8UC3);
+    EXPECT_TRUE(drawn_pixels(one, 100).empty());
+    EXPECT_TRUE(drawn_pixels(velt::draw_time_selection(grey, track, 3, 3), 100).empty());
+
+    const auto two = drawn_pixels(velt::draw_time_selection(grey, track, 1, 3), 100);
+    ASSERT_EQ(two.size(), 19u);  // (2, 10) to (20, 10)
+    for (const auto& [at, colour] : two) {
+        EXPECT_EQ(at.y, 10);
+        EXPECT_EQ(colour, cv::Vec3b(255, 0, 0)) << at.x;
+    }
+}
+
+TEST(TimeSelectionDrawing, ColoursTurnFromBlueToRedAlongTheSelection) {
+    const cv::Mat grey(20, 30, CV_8UC1, cv::Scalar(100));
+    // Three segments, m = 4: r = 0, 63, 127; each drawn over the one before.
+    const Track track = points({{2, 2}, {2, 10}, {20, 10}, {20, 2}});
+    const cv::Mat drawn = velt::draw_time_selection(grey, track, 0, 4);
+    EXPECT_EQ(drawn.at<cv::Vec3b>(6, 2), cv::Vec3b(255, 0, 0));
+    EXPECT_EQ(drawn.at<cv::Vec3b>(10, 11), cv::Vec3b(255 - 63, 0, 63));
+    EXPECT_EQ(drawn.at<cv::Vec3b>(6, 20), cv::Vec3b(255 - 127, 0, 127));
+    // A selection past the end is cut there: the same drawing.
+    EXPECT_EQ(cv::norm(drawn, velt::draw_time_selection(grey, track, 0, 40), cv::NORM_INF), 0);
+    EXPECT_TRUE(drawn_pixels(velt::draw_time_selection(grey, track, 9, 40), 100).empty());
+}
+
+TEST(TimeRemoval, AnAnimalWithoutATrackIsAnError) {
+    auto tracks = velt::remove_animal_time_range({hundred(3), hundred(3)}, 3, 0, 1);
+    ASSERT_FALSE(tracks.ok());
+    EXPECT_NE(tracks.error().find("animal 3"), std::string::npos);
+    EXPECT_FALSE(velt::remove_animal_time_range({hundred(3)}, 0, 0, 1).ok());
+}
+
+}  // namespace

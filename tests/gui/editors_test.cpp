@@ -1,0 +1,500 @@
+// Correcting tracks by hand as a person does it: File > Edit with a
+// rectangle dragged over the background and "Remove", the main window's
+// Save after typing in the track view, and the "Time-based Editor" windows
+// of File > Edit by Time and Pairwise > Edit by Time; each time the data
+// file, the track view and the pictures are read afterwards.
+#include <QApplication>
+#include <QComboBox>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QtTest>
+#include <filesystem>
+#include <fstream>
+#include <opencv2/imgproc.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fixtures/arena_video.hpp"
+#include "fixtures/temp_dir.hpp"
+#include "gui/app/image_canvas.hpp"
+#include "gui/app/state.hpp"
+#include "gui/app/video_selection.hpp"
+#include "gui/editing/coordinate_editor.hpp"
+#include "gui/editing/time_editor.hpp"
+#include "main_window_session.hpp"
+#include "picture_checks.hpp"
+
+using namespace velt::gui;
+namespace fs = std::filesystem;
+
+using velt::testing::same_picture;
+using velt::testing::to_bgr;
+
+namespace {
+
+using Points = std::vector<cv::Point>;
+
+const std::string single_header =
+    "Frames: 100\nDuration: 4.000\nVersion: v2\nFormat: {frame_n}: {x} {y} {delta, f3}";
+const std::string multi_header =
+    "Frames: 40\nDuration: 2.000\nVersion: v2-m\nFormat: {frame_n}: {x} {y} {delta, f3}\n"
+    "Animals: 3";
+
+std::string lines(const Points& points) { return velt::testing::coordinate_lines(points); }
+
+std::string single_file(const Points& points) {
+    return single_header + "\n[\n" + lines(points) + "\n]";
+}
+
+std::string multi_file(const std::vector<Points>& animals) {
+    std::string text = multi_header;
+    for (size_t k = 0; k < animals.size(); ++k) {
+        text += (k == 0 ? "\n[\n" : "\n]\n[\n") + lines(animals[k]);
+    }
+    return text + "\n]";
+}
+
+// n points spread over the 96 x 72 arena, none in the top left corner.
+Points spread(int n, int seed) {
+    Points points;
+    for (int i = 0; i < n; ++i) {
+        points.push_back({20 + (i * 7 + seed) % 70, 20 + (i * 13 + seed * 3) % 50});
+    }
+    return points;
+}
+
+std::string read_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+QWidget* window(const char* name) { return state().windows.value(name); }
+
+template <class W>
+W* child(const char* window_name, const char* name) {
+    QWidget* w = window(window_name);
+    return w ? w->findChild<W*>(name) : nullptr;
+}
+
+void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+void send_mouse(QWidget* widget, QEvent::Type type, cv::Point pixel, Qt::MouseButtons held) {
+    // The editor shows the background at its own size: pixel (x, y) lies
+    // under the widget position (x + 0.5, y + 0.5).
+    const QPointF at(pixel.x + 0.5, pixel.y + 0.5);
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, at, widget->mapToGlobal(at), button, held, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+// A press at `from`, a drag over `over` and the release at `to`.
+void drag(QWidget* widget, cv::Point from, cv::Point over, cv::Point to) {
+    send_mouse(widget, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    send_mouse(widget, QEvent::MouseMove, over, Qt::LeftButton);
+    send_mouse(widget, QEvent::MouseMove, to, Qt::LeftButton);
+    send_mouse(widget, QEvent::MouseButtonRelease, to, {});
+}
+
+// The editor's drawing made with OpenCV's own calls, as BGR.
+cv::Mat marked(const cv::Mat& grey, cv::Point a, cv::Point b, const Points& track) {
+    cv::Mat picture;
+    cv::cvtColor(grey, picture, cv::COLOR_GRAY2BGRA);
+    const cv::Point low(std::min(a.x, b.x), std::min(a.y, b.y));
+    const cv::Point high(std::max(a.x, b.x), std::max(a.y, b.y));
+    cv::rectangle(picture, low, high, cv::Scalar(0, 0, 255, 255), 1);
+    for (const cv::Point& p : track) {
+        if (p.x < low.x || p.x > high.x || p.y < low.y || p.y > high.y) continue;
+        cv::ellipse(picture, p, {4, 4}, 0, 0, 0, cv::Scalar(0, 0, 0, 255), 2);
+        cv::ellipse(picture, p, {2, 2}, 0, 0, 0, cv::Scalar(255, 255, 255, 255), 1);
+    }
+    cv::Mat bgr;
+    cv::cvtColor(picture, bgr, cv::COLOR_BGRA2BGR);
+    return bgr;
+}
+
+Points replaced(Points points, size_t first, size_t last, cv::Point by) {
+    for (size_t i = first; i <= last; ++i) points[i] = by;
+    return points;
+}
+
+QString track_view() {
+    return qobject_cast<QPlainTextEdit*>(state().entries["text"].data())->toPlainText();
+}
+
+void type_into_track_view(const QString& text) {
+    qobject_cast<QPlainTextEdit*>(state().entries["text"].data())->setPlainText(text);
+}
+
+}  // namespace
+
+class EditorsTest : public QObject {
+    Q_OBJECT
+
+private:
+    velt::testing::TempDir work;
+    velt::testing::MainWindowSession session;
+    cv::Mat grey;  // the background as the program estimates it
+    fs::path data_path = work / "arena.data";
+    fs::path video_path;
+
+    void open_video(const std::string& data) {
+        const auto arena = velt::testing::write_arena(work.path(), data);
+        grey = arena.grey;
+        video_path = arena.video;
+        session.next_choice = QString::fromStdString(arena.video.string());
+        on_select();
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
+    }
+
+    // As from the Recent sub-menu, which fills the Animal ID select, then
+    // animal `animal` chosen in it.
+    void open_multi_video(const std::string& data, const QString& animal) {
+        const auto arena = velt::testing::write_arena(work.path(), data);
+        grey = arena.grey;
+        on_select_arg(QString::fromStdString(arena.video.string()));
+        state().animal_select->setCurrentText(animal);
+        QCOMPARE(state().animal_id, animal.toInt());
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
+    }
+
+    RectEdit* open_editor() {
+        on_edit_coords();
+        return window("editor") ? window("editor")->findChild<RectEdit*>() : nullptr;
+    }
+
+    cv::Mat grey_as_bgr() const {
+        cv::Mat bgr;
+        cv::cvtColor(grey, bgr, cv::COLOR_GRAY2BGR);
+        return bgr;
+    }
+
+    static cv::Mat time_picture(const char* name) {
+        return to_bgr(child<ImageCanvas>(name, "picture")->image());
+    }
+
+private slots:
+    void init() { session.start(QString::fromStdString(work.path().string())); }
+
+    void cleanup() {
+        session.stop();
+        std::error_code ignored;
+        fs::remove_all(data_path, ignored);
+    }
+
+    void the_coordinate_editor_shows_the_background_at_its_own_size() {
+        const Points track = replaced(spread(20, 1), 0, 0, {0, 0});
+        open_video(single_file(track));
+        RectEdit* edit = open_editor();
+        QVERIFY(edit);
+        QCOMPARE(window("editor")->windowTitle(), QString("Coordinate editor"));
+        QVERIFY(window("editor")->isVisible());
+        QCOMPARE(window("editor")->size(), QSize(96, 72 + 64));
+        QCOMPARE(edit->size(), QSize(96, 72));
+        QCOMPARE(child<QPushButton>("editor", "remove")->text(), QString("Remove"));
+        // Drawn once on opening: the rectangle from (0, 0) to (0, 0) with the
+        // point lying there.
+        QVERIFY(same_picture(to_bgr(edit->Image()->image()), marked(grey, {0, 0}, {0, 0}, track)));
+    }
+
+    void dragging_either_way_marks_the_same_points() {
+        const Points track = spread(40, 2);
+        open_video(single_file(track));
+        RectEdit* edit = open_editor();
+        QVERIFY(edit);
+
+        drag(edit, {30, 25}, {50, 40}, {60, 50});
+        const cv::Mat forward = to_bgr(edit->Image()->image());
+        QVERIFY(same_picture(forward, marked(grey, {30, 25}, {60, 50}, track)));
+        QCOMPARE(edit->selection().x1, 30);
+        QCOMPARE(edit->selection().y2, 50);
+
+        drag(edit, {60, 50}, {10, 10}, {30, 25});
+        QVERIFY(same_picture(to_bgr(edit->Image()->image()), forward));
+
+        // Every step of a drag redraws, and a later smaller rectangle leaves
+        // nothing of the larger one behind.
+        send_mouse(edit, QEvent::MouseButtonPress, {70, 60}, Qt::LeftButton);
+        QVERIFY(same_picture(to_bgr(edit->Image()->image()), forward));  // not yet redrawn
+        send_mouse(edit, QEvent::MouseMove, {75, 65}, Qt::LeftButton);
+        QVERIFY(
+            same_picture(to_bgr(edit->Image()->image()), marked(grey, {70, 60}, {75, 65}, track)));
+        // Released outside: the last position reached inside stays.
+        send_mouse(edit, QEvent::MouseMove, {140, 65}, Qt::LeftButton);
+        send_mouse(edit, QEvent::MouseButtonRelease, {140, 65}, {});
+        QCOMPARE(edit->selection().x2, 75);
+        QVERIFY(
+            same_picture(to_bgr(edit->Image()->image()), marked(grey, {70, 60}, {75, 65}, track)));
+    }
+
+    void the_marks_follow_the_data_text_and_the_animal() {
+        const std::vector<Points> animals{spread(15, 18), spread(15, 19)};
+        open_multi_video(multi_file(animals), "1");
+        RectEdit* edit = open_editor();
+        QVERIFY(edit);
+        drag(edit, {20, 20}, {50, 40}, {60, 50});
+        QVERIFY(same_picture(to_bgr(edit->Image()->image()),
+                             marked(grey, {20, 20}, {60, 50}, animals[0])));
+
+        // A line typed over in the track view moves a point out of the rectangle.
+        QString typed = track_view();
+        typed.replace(
+            "3: " + QString::number(animals[0][2].x) + " " + QString::number(animals[0][2].y),
+            "3: 90 5");
+        type_into_track_view(typed);
+        drag(edit, {20, 20}, {50, 40}, {60, 50});
+        QVERIFY(
+            same_picture(to_bgr(edit->Image()->image()),
+                         marked(grey, {20, 20}, {60, 50}, replaced(animals[0], 2, 2, {90, 5}))));
+
+        state().animal_select->setCurrentText("2");
+        drag(edit, {20, 20}, {50, 40}, {60, 50});
+        QVERIFY(same_picture(to_bgr(edit->Image()->image()),
+                             marked(grey, {20, 20}, {60, 50}, animals[1])));
+    }
+
+    void a_click_without_movement_marks_the_points_on_its_pixel() {
+        Points track = spread(30, 3);
+        track[7] = {44, 33};
+        track[8] = {45, 33};
+        open_video(single_file(track));
+        RectEdit* edit = open_editor();
+        QVERIFY(edit);
+        drag(edit, {44, 33}, {44, 33}, {44, 33});
+        QVERIFY(same_picture(to_bgr(edit->Image()->image()),
+                             marked(grey, {44, 33}, {44, 33}, {track[7]})));
+    }
+
+    void remove_takes_the_last_position_outside() {
+        Points track = spread(20, 4);
+        // Frames 10 to 12 in the top left corner, frame 9 outside it.
+        track[9] = {5, 5};
+        track[10] = {8, 6};
+        track[11] = {6, 9};
+        open_video(single_file(track));
+        RectEdit* edit = open_editor();
+        QVERIFY(edit);
+        drag(edit, {12, 12}, {8, 8}, {0, 0});
+        click(child<QPushButton>("editor", "remove"));
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
+
+        const Points expected = replaced(track, 9, 11, track[8]);
+        QCOMPARE(read_text(data_path), single_file(expected));
+        QCOMPARE(state().data_text, single_file(expected));
+        QCOMPARE(track_view(), QString::fromStdString(lines(expected)));
+        // Drawn again: the marks are gone, the rectangle stays.
+        QVERIFY(
+            same_picture(to_bgr(edit->Image()->image()), marked(grey, {12, 12}, {0, 0}, expected)));
+
+        // Nothing is inside any more: the same records are written again.
+        fs::remove(data_path);
+        click(child<QPushButton>("editor", "remove"));
+        QCOMPARE(read_text(data_path), single_file(expected));
+    }
+
+    void a_track_that_starts_inside_keeps_its_first_position() {
+        Points track = spread(10, 5);
+        track[0] = {2, 2};
+        track[1] = {3, 3};
+        open_video(single_file(track));
+        RectEdit* edit = open_editor();
+        QVERIFY(edit);
+        drag(edit, {0, 0}, {3, 3}, {4, 4});
+        click(child<QPushButton>("editor", "remove"));
+        QCOMPARE(read_text(data_path), single_file(replaced(track, 1, 1, track[0])));
+        // The first point stays inside, marked.
+        QVERIFY(same_picture(to_bgr(edit->Image()->image()),
+                             marked(grey, {0, 0}, {4, 4}, replaced(track, 1, 1, track[0]))));
+    }
+
+    void remove_on_animal_two_keeps_the_other_blocks() {
+        const std::vector<Points> animals{spread(15, 6), spread(15, 7), spread(12, 8)};
+        std::vector<Points> data = animals;
+        data[1][5] = {3, 3};
+        open_multi_video(multi_file(data), "2");
+        RectEdit* edit = open_editor();
+        QVERIFY(edit);
+        drag(edit, {0, 0}, {5, 5}, {10, 10});
+        click(child<QPushButton>("editor", "remove"));
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
+        std::vector<Points> expected = data;
+        expected[1][5] = data[1][4];
+        QCOMPARE(read_text(data_path), multi_file(expected));
+    }
+
+    void save_writes_one_changed_line() {
+        const Points track = spread(10, 9);
+        open_video(single_file(track));
+        QString typed = track_view();
+        typed.replace("4: " + QString::number(track[3].x) + " " + QString::number(track[3].y),
+                      "4: 77 66");
+        type_into_track_view(typed);
+        QCOMPARE(read_text(data_path), single_file(track));  // typing alone writes nothing
+
+        click(state().buttons["save"]);
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
+        QCOMPARE(read_text(data_path), single_file(replaced(track, 3, 3, {77, 66})));
+        QCOMPARE(track_view(), typed);
+    }
+
+    void save_fills_a_deleted_line_with_the_frame_before() {
+        const Points track = spread(10, 10);
+        open_video(single_file(track));
+        QStringList shown = track_view().split('\n');
+        shown.removeAt(4);  // frame 5
+        type_into_track_view(shown.join('\n'));
+        click(state().buttons["save"]);
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
+        QCOMPARE(read_text(data_path), single_file(replaced(track, 4, 4, track[3])));
+        QCOMPARE(track_view(), QString::fromStdString(lines(replaced(track, 4, 4, track[3]))));
+    }
+
+    void the_time_editor_offers_the_whole_track() {
+        open_video(single_file(spread(100, 11)));
+        time_edit();
+        QWidget* w = window("time_edit");
+        QVERIFY(w && w->isVisible());
+        QCOMPARE(w->windowTitle(), QString("Time-based Editor"));
+        QCOMPARE(w->size(), QSize(500, 400));
+        auto* start = child<QSlider>("time_edit", "start");
+        auto* end = child<QSlider>("time_edit", "end");
+        QCOMPARE(start->minimum(), 0);
+        QCOMPARE(start->maximum(), 100);
+        QCOMPARE(start->value(), 0);
+        QCOMPARE(end->maximum(), 100);
+        QCOMPARE(end->value(), 100);
+        QCOMPARE(child<QPushButton>("time_edit", "remove_selected")->text(),
+                 QString("Remove Selected"));
+        QVERIFY(!w->findChild<QComboBox*>());
+        QVERIFY(same_picture(time_picture("time_edit"), grey_as_bgr()));
+        QCOMPARE(child<ImageCanvas>("time_edit", "picture")->fill(), ImageCanvas::Fill::Stretch);
+    }
+
+    void the_sliders_pull_each_other() {
+        open_video(single_file(spread(100, 12)));
+        time_edit();
+        auto* start = child<QSlider>("time_edit", "start");
+        auto* end = child<QSlider>("time_edit", "end");
+        end->setValue(30);
+        start->setValue(50);
+        QCOMPARE(start->value(), 30);
+        QCOMPARE(end->value(), 30);
+        start->setValue(20);
+        end->setValue(10);
+        QCOMPARE(start->value(), 10);
+        QCOMPARE(end->value(), 10);
+    }
+
+    void one_selected_record_draws_nothing_and_two_draw_a_blue_segment() {
+        const Points track = spread(100, 13);
+        open_video(single_file(track));
+        time_edit();
+        auto* start = child<QSlider>("time_edit", "start");
+        auto* end = child<QSlider>("time_edit", "end");
+        end->setValue(5);
+        start->setValue(4);
+        QVERIFY(same_picture(time_picture("time_edit"), grey_as_bgr()));
+        end->setValue(6);
+        cv::Mat expected = grey_as_bgr();
+        cv::line(expected, track[4], track[5], cv::Scalar(255, 0, 0), 1);
+        QVERIFY(same_picture(time_picture("time_edit"), expected));
+    }
+
+    void remove_selected_repeats_the_record_before_the_range() {
+        const Points track = spread(100, 14);
+        open_video(single_file(track));
+        time_edit();
+        child<QSlider>("time_edit", "end")->setValue(20);
+        child<QSlider>("time_edit", "start")->setValue(10);
+        click(child<QPushButton>("time_edit", "remove_selected"));
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
+        const Points expected = replaced(track, 10, 19, track[9]);
+        QCOMPARE(read_text(data_path), single_file(expected));
+        QCOMPARE(track_view(), QString::fromStdString(lines(expected)));
+        // Drawn again from the new track: ten records on one spot, then on.
+        cv::Mat drawn = grey_as_bgr();
+        for (size_t i = 0; i + 1 < 10; ++i) {
+            const int r = static_cast<int>(static_cast<double>(i) / 10.0 * 255.0);
+            cv::line(drawn, expected[10 + i], expected[11 + i], cv::Scalar(255 - r, 0, r), 1);
+        }
+        QVERIFY(same_picture(time_picture("time_edit"), drawn));
+    }
+
+    void the_pairwise_editor_offers_every_animal_and_keeps_the_others() {
+        const std::vector<Points> animals{spread(30, 15), spread(30, 16), spread(10, 17)};
+        const auto arena = velt::testing::write_arena(work.path(), multi_file(animals));
+        grey = arena.grey;
+        session.next_choice = QString::fromStdString(arena.video.string());
+        on_pairwise_select();
+        time_edit_mul();
+        QWidget* w = window("time_edit_mul");
+        QVERIFY(w && w->isVisible());
+        QCOMPARE(w->windowTitle(), QString("Time-based Editor"));
+        auto* select = w->findChild<QComboBox*>();
+        QVERIFY(select);
+        QCOMPARE(select->count(), 3);
+        QCOMPARE(select->itemText(2), QString("3"));
+        QCOMPARE(select->currentIndex(), -1);
+        QCOMPARE(select->placeholderText(), QString("(Select one)"));
+        auto* start = child<QSlider>("time_edit_mul", "start");
+        auto* end = child<QSlider>("time_edit_mul", "end");
+        QCOMPARE(end->maximum(), 30);  // animal 1's records
+
+        // Choosing an animal shows its track from the start slider to its end,
+        // whatever the end slider says, until a slider moves.
+        end->setValue(20);
+        select->setCurrentText("2");
+        cv::Mat whole = grey_as_bgr();
+        for (size_t i = 0; i + 1 < 30; ++i) {
+            const int r = static_cast<int>(static_cast<double>(i) / 30.0 * 255.0);
+            cv::line(whole, animals[1][i], animals[1][i + 1], cv::Scalar(255 - r, 0, r), 1);
+        }
+        QVERIFY(same_picture(time_picture("time_edit_mul"), whole));
+        end->setValue(15);
+        start->setValue(5);
+        click(child<QPushButton>("time_edit_mul", "remove_selected"));
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
+        std::vector<Points> expected = animals;
+        expected[1] = replaced(animals[1], 5, 14, animals[1][4]);
+        QCOMPARE(read_text(data_path), multi_file(expected));
+
+        // Animal 3 has ten records: a start beyond them is brought back to ten.
+        start->setValue(12);
+        QCOMPARE(end->value(), 15);
+        select->setCurrentText("3");
+        QCOMPARE(start->value(), 10);
+        QCOMPARE(end->value(), 10);
+        QVERIFY(same_picture(time_picture("time_edit_mul"), grey_as_bgr()));
+    }
+
+    void the_pairwise_editor_writes_lines_in_the_format_its_header_names() {
+        const std::vector<Points> animals{spread(12, 20), spread(12, 21)};
+        const auto arena = velt::testing::write_arena(work.path(), multi_file(animals));
+        grey = arena.grey;
+        session.next_choice = QString::fromStdString(arena.video.string());
+        on_pairwise_select();
+        time_edit_mul();
+        // Another program rewrites the file with another line template while
+        // the editor is open; the program's data text still has the first.
+        std::string theirs = multi_file(animals);
+        theirs.replace(theirs.find("{delta, f3}"), 11, "{delta, f1} end");
+        std::ofstream(data_path, std::ios::binary) << theirs;
+
+        child<QSlider>("time_edit_mul", "end")->setValue(4);
+        child<QSlider>("time_edit_mul", "start")->setValue(2);
+        click(child<QPushButton>("time_edit_mul", "remove_selected"));
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
+        // The header written is the data text's, and so is the template of
+        // every line: the file reads back whole.
+        std::vector<Points> expected = animals;
+        expected[0] = replaced(animals[0], 2, 3, animals[0][1]);
+        QCOMPARE(read_text(data_path), multi_file(expected));
+    }
+};
+
+QTEST_MAIN(EditorsTest)
+#include "editors_test.moc"
