@@ -1,9 +1,11 @@
 #include "core/analysis/study_zones.hpp"
 
+#include <limits>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "core/analysis/zone_stats.hpp"
+#include "core/common/file_io.hpp"
 
 namespace velt {
 
@@ -16,9 +18,16 @@ std::string size_text(cv::Size size) {
 }  // namespace
 
 Result<cv::Mat> read_zone_mask(const std::string& path) {
+    // Read first, so that a missing file gives the system's reason.
+    auto bytes = read_file(path);
+    if (!bytes) return Error{bytes.error()};
+    if (bytes->size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
+        return Error{path + ": the picture file is too large"};
+    }
     cv::Mat picture;
     try {
-        picture = cv::imread(path, cv::IMREAD_UNCHANGED);
+        const cv::Mat encoded(1, static_cast<int>(bytes->size()), CV_8UC1, bytes->data());
+        picture = cv::imdecode(encoded, cv::IMREAD_UNCHANGED);
     } catch (const cv::Exception& e) {
         return Error{path + ": cannot be read as a picture (" + e.what() + ")"};
     }
