@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -112,7 +113,7 @@ Result<Study> make_study(const AnalyzeOptions& options) {
     study.grid = options.grid;
     study.needs_picture = !study.zones.empty() || study.grid.has_value();
     const int64_t per_bin = rows_per_bin(study.zones.size(), study.grid);
-    const int64_t most = most_rows_per_track / per_bin;
+    const int64_t most = std::min(most_bins, most_rows_per_track / per_bin);
     if (!options.bin_seconds && options.bins > most) {
         return Error{std::to_string(options.bins) + " bins with " +
                      std::to_string(study.zones.size()) + " zones" +

@@ -84,17 +84,12 @@ void paint_path(cv::Mat& painted, std::span<const Coordinate> samples, uchar val
 
 CoveredPixels count_covered(const cv::Mat& zone, const cv::Mat& painted, cv::Rect within) {
     within &= cv::Rect({0, 0}, zone.size());
-    CoveredPixels pixels;
-    for (int y = within.y; y < within.y + within.height; ++y) {
-        const uchar* z = zone.ptr<uchar>(y);
-        const uchar* p = painted.ptr<uchar>(y);
-        for (int x = within.x; x < within.x + within.width; ++x) {
-            const bool in = z[x] != 0;
-            pixels.zone += in;
-            pixels.covered += in && p[x] != 0;
-        }
-    }
-    return pixels;
+    if (within.empty()) return {};
+    const cv::Mat in_zone = zone(within);
+    // Non-zero exactly where both are.
+    cv::Mat both;
+    cv::min(in_zone, painted(within), both);
+    return {cv::countNonZero(in_zone), cv::countNonZero(both)};
 }
 
 TrackTiming track_timing(std::string_view data_text) {
