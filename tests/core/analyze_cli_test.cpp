@@ -100,6 +100,9 @@ std::vector<std::string> rows_of(const std::string& table, const std::string& fi
 
 }  // namespace
 
+int run_program(const std::string& program, std::vector<std::string> args,
+                const std::string& out_path);
+
 TEST(VeltAnalyze, HelpPrintsTheUsage) {
     const Outcome outcome = run({"--help"});
     EXPECT_EQ(outcome.status, velt::cli::exit_measured);
@@ -317,13 +320,21 @@ TEST(VeltAnalyze, AVideoGivesItsPictureAndItsBackground) {
     const double coverage = velt::area_painted(velt::zone_image({48, 36}, shape), track);
     const std::string png = (dir / "bg.png").string();
     for (const std::string& input : {video.path().string(), data}) {
-        const Outcome outcome = run({"--zone", zone, "--size", "200x200", "--background",
-                                     video.path().string(), png, input});
+        const std::vector<std::string> args = {
+            "--zone", zone, "--size", "200x200", "--background", video.path().string(), png, input};
+        const Outcome outcome = run(args);
         ASSERT_EQ(outcome.status, velt::cli::exit_measured) << outcome.err;
         const auto rows = rows_of(outcome.out, input, "1");
         ASSERT_EQ(rows.size(), 9u);
         EXPECT_EQ(rows[8],
                   input + ",1,far,0,0.2,coverage_percent," + velt::csv_number(coverage) + ",%");
+        // The program's standard output holds the table and nothing else,
+        // although it opens a video on the way.
+        const std::string printed = (dir / "printed.csv").string();
+        ASSERT_EQ(run_program(VELT_ANALYZE_PROGRAM, args, printed), velt::cli::exit_measured);
+        auto text = velt::read_file(printed);
+        ASSERT_TRUE(text.ok());
+        EXPECT_EQ(*text, outcome.out);
     }
     // A mask must have the size of the video's picture.
     const std::string small = (dir / "small.png").string();
@@ -362,8 +373,6 @@ TEST(VeltAnalyze, FieldsAndNumbersAsReadCsvReadsThem) {
     EXPECT_EQ(velt::csv_number(std::numeric_limits<double>::quiet_NaN()), "");
 }
 
-namespace {
-
 // Runs the built program with `args`, its standard output into `out_path`.
 int run_program(const std::string& program, std::vector<std::string> args,
                 const std::string& out_path) {
@@ -383,6 +392,8 @@ int run_program(const std::string& program, std::vector<std::string> args,
     if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
 }
+
+namespace {
 
 // Reads the table with Python's csv module: prints the column names, then
 // the number of rows per file and animal, then how many distinct keys
