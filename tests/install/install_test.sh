@@ -36,7 +36,7 @@ png_size() {
 
 check_layout() {
   local prefix=$1
-  for program in velt velt-track; do
+  for program in velt velt-track velt-analyze; do
     [[ -x $prefix/bin/$program ]] || fail "$prefix/bin/$program is missing or not executable"
   done
 

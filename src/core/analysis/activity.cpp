@@ -48,6 +48,12 @@ std::string with_decimal_comma(std::string text) {
 
 }  // namespace
 
+double path_length(std::span<const Coordinate> samples) {
+    double pixels = 0.0;
+    for (size_t i = 1; i < samples.size(); ++i) pixels += step_length(samples[i - 1], samples[i]);
+    return pixels;
+}
+
 std::vector<ActivityPart> activity_parts(const Track& track, int64_t parts, double factor) {
     std::vector<ActivityPart> result;
     if (parts <= 0 || track.empty()) return result;
@@ -61,12 +67,9 @@ std::vector<ActivityPart> activity_parts(const Track& track, int64_t parts, doub
         part.end = step * static_cast<double>(k + 1);
         part.first = std::min(static_cast<size_t>(part.start), n - 1);
         part.last = part.first;
-        double pixels = 0.0;
-        for (size_t i = part.first + 1; i < n && static_cast<double>(i) < part.end; ++i) {
-            pixels += step_length(track[i - 1], track[i]);
-            part.last = i;
-        }
-        part.length = pixels * factor;
+        while (part.last + 1 < n && static_cast<double>(part.last + 1) < part.end) ++part.last;
+        part.length =
+            path_length(std::span(track).subspan(part.first, part.last - part.first + 1)) * factor;
         result.push_back(part);
     }
     return result;

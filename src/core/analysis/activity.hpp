@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <opencv2/core.hpp>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,10 @@ struct ActivityPart {
 
     bool operator==(const ActivityPart&) const = default;
 };
+
+// The length in pixels of the path through `samples`: the sum of the
+// straight steps between consecutive samples.
+double path_length(std::span<const Coordinate> samples);
 
 // The parts of `track`; `parts` of 0 or below give none, and so does an
 // empty track. The step from one part's last sample to the next part's first

@@ -61,7 +61,7 @@ std::vector<Sect> grid_cells(const CellGrid& grid) {
     return cells;
 }
 
-std::vector<Sect> sample_counts(const CellGrid& grid, const Track& track) {
+std::vector<Sect> sample_counts(const CellGrid& grid, std::span<const Coordinate> track) {
     std::vector<Sect> cells = grid_cells(grid);
     for (const Coordinate& sample : track) {
         if (const auto cell = cell_of(grid, sample.X, sample.Y)) ++cells[*cell].N;

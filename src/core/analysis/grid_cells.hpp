@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <opencv2/core.hpp>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "core/common/result.hpp"
@@ -55,8 +56,9 @@ std::optional<size_t> cell_of(const CellGrid& grid, int64_t x, int64_t y);
 // Every cell in row order with its rectangle and N = 0.
 std::vector<Sect> grid_cells(const CellGrid& grid);
 
-// Every cell in row order with N = the number of samples of `track` in it.
-std::vector<Sect> sample_counts(const CellGrid& grid, const Track& track);
+// Every cell in row order with N = the number of samples of `track` (a
+// whole track or a stretch of one) in it.
+std::vector<Sect> sample_counts(const CellGrid& grid, std::span<const Coordinate> track);
 
 // Every cell in row order with N = the number of times the track enters or
 // leaves it from one sample to the next (a track starting or ending inside

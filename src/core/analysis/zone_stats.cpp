@@ -70,21 +70,26 @@ ZoneWalk walk_zone(const cv::Mat& zone, const Track& track) {
 
 double area_painted(const cv::Mat& zone, const Track& track) {
     cv::Mat painted = cv::Mat::zeros(zone.size(), CV_8UC1);
-    for (size_t i = 0; i + 1 < track.size(); ++i) {
-        cv::line(painted, drawn_point(track[i]), drawn_point(track[i + 1]), cv::Scalar(255), 1);
+    paint_path(painted, track, 255);
+    const CoveredPixels pixels = count_covered(zone, painted, cv::Rect({0, 0}, zone.size()));
+    return 100.0 * static_cast<double>(pixels.covered) / static_cast<double>(pixels.zone);
+}
+
+void paint_path(cv::Mat& painted, std::span<const Coordinate> samples, uchar value) {
+    for (size_t i = 0; i + 1 < samples.size(); ++i) {
+        cv::line(painted, drawn_point(samples[i]), drawn_point(samples[i + 1]), cv::Scalar(value),
+                 1);
     }
-    int64_t inside = 0;
-    int64_t covered = 0;
-    for (int y = 0; y < zone.rows; ++y) {
-        const uchar* z = zone.ptr<uchar>(y);
-        const uchar* p = painted.ptr<uchar>(y);
-        for (int x = 0; x < zone.cols; ++x) {
-            const bool in = z[x] != 0;
-            inside += in;
-            covered += in && p[x] != 0;
-        }
-    }
-    return 100.0 * static_cast<double>(covered) / static_cast<double>(inside);
+}
+
+CoveredPixels count_covered(const cv::Mat& zone, const cv::Mat& painted, cv::Rect within) {
+    within &= cv::Rect({0, 0}, zone.size());
+    if (within.empty()) return {};
+    const cv::Mat in_zone = zone(within);
+    // Non-zero exactly where both are.
+    cv::Mat both;
+    cv::min(in_zone, painted(within), both);
+    return {cv::countNonZero(in_zone), cv::countNonZero(both)};
 }
 
 TrackTiming track_timing(std::string_view data_text) {

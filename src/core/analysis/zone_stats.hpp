@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <opencv2/core.hpp>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,19 @@ ZoneWalk walk_zone(const cv::Mat& zone, const Track& track);
 // when drawn as one-pixel lines between consecutive samples over a picture
 // of the zone's size. A zone without pixels gives not-a-number.
 double area_painted(const cv::Mat& zone, const Track& track);
+
+// Draws the path through `samples` into `painted` (CV_8UC1) as area_painted
+// draws it, in `value`: drawing the same samples again in 0 clears exactly
+// what was drawn. Every pixel drawn lies in the bounding box of the samples.
+void paint_path(cv::Mat& painted, std::span<const Coordinate> samples, uchar value);
+
+// The pixels of `zone` within `within`, and those of them that are non-zero
+// in `painted` (a picture of the zone's size).
+struct CoveredPixels {
+    int64_t zone = 0;
+    int64_t covered = 0;
+};
+CoveredPixels count_covered(const cv::Mat& zone, const cv::Mat& painted, cv::Rect within);
 
 // The header values that turn sample counts into seconds; blanks and
 // carriage returns around them are ignored and a value that does not parse
