@@ -11,16 +11,17 @@
 //                started on (the animal nearest its first position);
 //   worst_share  the same for the block that kept its animal least;
 //   switches     how often a block's position moved on to another animal:
-//                each position within one body length of an animal names
-//                that animal, and a name other than the block's last one is
-//                a switch;
-//   close_passes how often two animals passed within two body lengths.
+//                a position within one body length of one animal and of no
+//                other names that animal, and a name other than the block's
+//                last one is a switch;
+//   close_passes how often two animals passed within 1.5 body lengths.
 // Processor time is not the point here; the figures are.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <opencv2/imgproc.hpp>
@@ -67,19 +68,28 @@ double distance(cv::Point a, const velt::Coordinate& c) {
     return std::hypot(static_cast<double>(a.x - c.X), static_cast<double>(a.y - c.Y));
 }
 
-// The animal nearest `c` in its frame, and how far it is.
-std::pair<int, double> nearest_animal(const TestVideo& video, const velt::Coordinate& c) {
-    int best = -1;
-    double best_distance = 0.0;
+// The animals nearest `c` in its frame: the nearest, how far it is, and how
+// far the second nearest is (infinite for a single animal).
+struct Nearest {
+    int animal = -1;
+    double distance = 0.0;
+    double second = std::numeric_limits<double>::infinity();
+};
+
+Nearest nearest_animals(const TestVideo& video, const velt::Coordinate& c) {
+    Nearest nearest;
     const int frame = static_cast<int>(c.Frame_N - 1);
     for (int a = 0; a < static_cast<int>(video.recipe().blobs.size()); ++a) {
         const double d = distance(video.position(frame, a), c);
-        if (best < 0 || d < best_distance) {
-            best = a;
-            best_distance = d;
+        if (nearest.animal < 0 || d < nearest.distance) {
+            if (nearest.animal >= 0) nearest.second = nearest.distance;
+            nearest.animal = a;
+            nearest.distance = d;
+        } else {
+            nearest.second = std::min(nearest.second, d);
         }
     }
-    return {best, best_distance};
+    return nearest;
 }
 
 Identity measure(const Written& written, const std::vector<velt::Track>& blocks) {
@@ -93,16 +103,18 @@ Identity measure(const Written& written, const std::vector<velt::Track>& blocks)
             identity.worst_share = 0.0;
             continue;
         }
-        const int started_on = nearest_animal(video, block.front()).first;
+        const int started_on = nearest_animals(video, block.front()).animal;
         int64_t kept_here = 0;
         int named = started_on;
         for (const velt::Coordinate& c : block) {
             const int frame = static_cast<int>(c.Frame_N - 1);
             if (distance(video.position(frame, started_on), c) <= body) ++kept_here;
-            const auto [animal, away] = nearest_animal(video, c);
-            if (away > body) continue;
-            if (animal != named) ++identity.switches;
-            named = animal;
+            // Only a position near one animal alone names it: where two
+            // touch, either could be meant.
+            const Nearest nearest = nearest_animals(video, c);
+            if (nearest.distance > body || nearest.second <= body) continue;
+            if (nearest.animal != named) ++identity.switches;
+            named = nearest.animal;
         }
         kept += kept_here;
         identity.worst_share =

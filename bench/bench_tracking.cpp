@@ -12,8 +12,9 @@
 // programs keep the cores busy, the ratio of processor times bounds it.
 //
 // The multi-animal tracker is measured the same way on a 640 x 480 video of
-// five animals: decoding alone, then velt-track --animals 2 and --animals 5,
-// side by side in each iteration.
+// five animals: decoding alone, then velt-track with --animals 1 (the
+// single-animal tracker, for comparison), 2 and 5, side by side in each
+// iteration.
 
 #include <benchmark/benchmark.h>
 #include <spawn.h>
@@ -225,7 +226,7 @@ void BM_MultiTrackingAgainstDecoding(benchmark::State& state) {
     cv::setNumThreads(1);
     double decode_seconds = 0.0;
     double decode_cpu = 0.0;
-    const std::vector<int> animal_counts{2, 5};
+    const std::vector<int> animal_counts{1, 2, 5};
     std::vector<double> seconds(animal_counts.size(), 0.0);
     std::vector<double> cpu(animal_counts.size(), 0.0);
     int64_t frames = 0;

@@ -349,8 +349,9 @@ TEST(CrossingAnimalsRecipe, NeighboursPassCloseTwicePerLapAndOthersNever) {
         const auto crossing = velt::testing::crossing_animals(animals, 3, 0);
         EXPECT_EQ(crossing.close_passes, 2 * 3 * (animals - 1)) << animals << " animals";
         EXPECT_EQ(crossing.recipe.frame_count, 300);
-        EXPECT_GT(crossing.lane_spacing, crossing.body_length);
-        EXPECT_LT(crossing.lane_spacing, 18);  // inside the square blanked with blur 6
+        // Neighbours brush past each other; the next lane but one is not close.
+        EXPECT_LT(crossing.lane_spacing, crossing.body_length);
+        EXPECT_GT(2 * crossing.lane_spacing, crossing.close);
     }
     // A rest at the start adds the passes of a neighbour walking by.
     const auto rested = velt::testing::crossing_animals(2, 3, 60);

@@ -1,7 +1,5 @@
 #include "core/tracking/tracker_loop.hpp"
 
-#include <algorithm>
-#include <cmath>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
