@@ -10,6 +10,11 @@
 // velt-track. Tracking overlaps decoding on a second core, so its speed
 // approaches decoding's only while a second core is free; when other
 // programs keep the cores busy, the ratio of processor times bounds it.
+//
+// The multi-animal tracker is measured the same way on a 640 x 480 video of
+// five animals: decoding alone, then velt-track with --animals 1 (the
+// single-animal tracker, for comparison), 2 and 5, side by side in each
+// iteration.
 
 #include <benchmark/benchmark.h>
 #include <spawn.h>
@@ -96,8 +101,11 @@ fs::path velt_track_path() {
     return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "src" / "velt-track";
 }
 
-void run_velt_track(const fs::path& program, const std::string& video) {
-    std::vector<std::string> args{program.string(), "--quiet", video};
+void run_velt_track(const fs::path& program, const std::string& video,
+                    const std::vector<std::string>& options = {}) {
+    std::vector<std::string> args{program.string(), "--quiet"};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back(video);
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -177,5 +185,78 @@ BENCHMARK(BM_TrackingAgainstDecoding)
     ->Args({1920, 1080, 1500})
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
+
+// Five animals walking rounds of their own in a 640 x 480 arena, written
+// once for the whole program.
+const TestVideo& five_animal_video(int frames) {
+    static velt::testing::TempDir dir;
+    static std::unique_ptr<TestVideo> video;
+    if (!video) {
+        VideoRecipe recipe;
+        recipe.size = {640, 480};
+        recipe.frame_count = frames;
+        recipe.fps = 25.0;
+        recipe.codec = velt::testing::VideoCodec::mjpg_avi;
+        const int step = frames / 4;
+        for (int k = 0; k < 5; ++k) {
+            const int x0 = 60 + 25 * k;
+            const int y0 = 50 + 20 * k;
+            const int x1 = 580 - 25 * k;
+            const int y1 = 430 - 20 * k;
+            recipe.blobs.push_back({.start = {x0, y0},
+                                    .legs = {{{x1, y0}, step + 7 * k},
+                                             {{x1, y1}, step - 7 * k},
+                                             {{x0, y1}, step},
+                                             {{x0, y0}, frames - 3 * step}},
+                                    .radius = 8});
+        }
+        video = std::make_unique<TestVideo>(
+            velt::testing::write_test_video(dir / "five-animals-640x480.avi", recipe));
+    }
+    return *video;
+}
+
+void BM_MultiTrackingAgainstDecoding(benchmark::State& state) {
+    const std::string video = five_animal_video(static_cast<int>(state.range(0))).path().string();
+    const fs::path program = velt_track_path();
+    if (!fs::exists(program)) {
+        state.SkipWithError(("velt-track is not built at " + program.string()).c_str());
+        return;
+    }
+    cv::setNumThreads(1);
+    double decode_seconds = 0.0;
+    double decode_cpu = 0.0;
+    const std::vector<int> animal_counts{1, 2, 5};
+    std::vector<double> seconds(animal_counts.size(), 0.0);
+    std::vector<double> cpu(animal_counts.size(), 0.0);
+    int64_t frames = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        double used = cpu_seconds(RUSAGE_SELF);
+        frames = decode_only(video);
+        decode_seconds += seconds_since(start);
+        decode_cpu += cpu_seconds(RUSAGE_SELF) - used;
+        for (size_t i = 0; i < animal_counts.size(); ++i) {
+            start = Clock::now();
+            used = cpu_seconds(RUSAGE_CHILDREN);
+            run_velt_track(program, video, {"--animals", std::to_string(animal_counts[i])});
+            seconds[i] += seconds_since(start);
+            cpu[i] += cpu_seconds(RUSAGE_CHILDREN) - used;
+        }
+    }
+    const double runs = static_cast<double>(state.iterations());
+    const double decode_fps = frames * runs / decode_seconds;
+    state.counters["decode_fps"] = decode_fps;
+    state.counters["decode_cpu_ms"] = decode_cpu * 1e3 / (frames * runs);
+    for (size_t i = 0; i < animal_counts.size(); ++i) {
+        const std::string n = std::to_string(animal_counts[i]);
+        const double fps = frames * runs / seconds[i];
+        state.counters["animals" + n + "_fps"] = fps;
+        state.counters["animals" + n + "_ratio"] = fps / decode_fps;
+        state.counters["animals" + n + "_cpu_ms"] = cpu[i] * 1e3 / (frames * runs);
+    }
+}
+
+BENCHMARK(BM_MultiTrackingAgainstDecoding)->Arg(7500)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -77,6 +77,14 @@ Status apply(CliOptions& options, std::string_view name, const std::string& valu
         options.coefficient = *coefficient;
         return {};
     }
+    if (name == "--animals") {
+        auto animals = whole_number(name, value, 1);
+        if (!animals) return bad(animals.error());
+        if (auto usable = check_animals(*animals); !usable)
+            return bad("--animals: " + usable.error());
+        options.params.animals = *animals;
+        return {};
+    }
     if (name == "--jobs") {
         auto jobs = whole_number(name, value, 1);
         if (!jobs) return bad(jobs.error());
@@ -88,7 +96,7 @@ Status apply(CliOptions& options, std::string_view name, const std::string& valu
 
 bool takes_value(std::string_view name) {
     for (std::string_view known : {"--method", "--threshold", "--blur", "--buffer", "--format",
-                                   "--units", "--coefficient", "--jobs"}) {
+                                   "--units", "--coefficient", "--jobs", "--animals"}) {
         if (name == known) return true;
     }
     return false;
@@ -100,6 +108,10 @@ Result<CliOptions> parse_cli(std::span<const std::string> args) {
     CliOptions options;
     bool units_given = false;
     bool coefficient_given = false;
+    bool method_given = false;
+    bool blur_given = false;
+    bool threshold_given = false;
+    bool format_given = false;
     bool options_ended = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -137,10 +149,25 @@ Result<CliOptions> parse_cli(std::span<const std::string> args) {
         if (auto applied = apply(options, name, value); !applied) return bad(applied.error());
         units_given = units_given || name == "--units";
         coefficient_given = coefficient_given || name == "--coefficient";
+        method_given = method_given || name == "--method";
+        blur_given = blur_given || name == "--blur";
+        threshold_given = threshold_given || name == "--threshold";
+        format_given = format_given || name == "--format";
     }
     if (options.help) return options;
     if (units_given != coefficient_given) {
         return bad("--units and --coefficient go together: the calibration needs both");
+    }
+    if (options.params.animals >= 2) {
+        // The multi-animal tracker compares with the background and always
+        // writes the default template.
+        if (method_given && options.method != Method::absolute)
+            return bad("--animals works with the absolute method only");
+        if (format_given)
+            return bad("--animals writes the template \"" + std::string(default_template) +
+                       "\"; --format cannot be used with it");
+        if (!blur_given) options.params.blur = default_multi_blur;
+        if (!threshold_given) options.params.fraction = default_multi_fraction;
     }
     if (options.videos.empty()) return bad("no video given");
     return options;
@@ -151,7 +178,10 @@ std::string usage_text() {
 
 Tracks one animal in each VIDEO and writes its positions, one line per frame,
 into the data file beside the video: the video's name with ".data" in place of
-its extension, the same file that File > Process writes in VELT.
+its extension, the same file that File > Process writes in VELT. With
+--animals N (N of 2 or more) it follows N animals filmed together instead and
+writes one block of positions per animal, the same file that Pairwise >
+Process writes.
 
 Options:
   --method absolute|differential
@@ -167,6 +197,13 @@ Options:
            default_template + R"text(")
   --units U --coefficient C
                       calibration for the header: C units U per pixel
+  --animals N         follow N animals (default 1). From 2 on: the
+                      multi-animal tracker, with blur 6 and threshold 0
+                      unless given; each frame's N strongest differences
+                      go to the animals whose last positions are nearest,
+                      and an animal's line is missing in frames where it
+                      was not found. Absolute method and default template
+                      only.
   --jobs N            track up to N videos at once (default 1; each video
                       keeps about two cores busy)
   -q, --quiet         no progress bars
@@ -191,6 +228,7 @@ Examples:
   velt-track trials/*.avi
   velt-track --jobs 2 --method differential --buffer 30 day1/*.mp4
   velt-track --units cm --coefficient 0.0425 --format "{frame_n} {x} {y}" arena.avi
+  velt-track --animals 3 pond/*.avi
 )text";
 }
 

@@ -15,6 +15,7 @@ enum class Method { absolute, differential };
 
 struct CliOptions {
     Method method = Method::absolute;
+    // With 2 or more, the multi-animal tracker (params.animals) runs instead.
     TrackerParams params;
     // Calibration: written into every header when a unit name is given.
     std::string units;

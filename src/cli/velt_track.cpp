@@ -40,14 +40,13 @@ RunResult track_video(const CliOptions& options, const std::string& video,
     input.header.units = options.units;
     input.header.coefficient = options.coefficient;
     if (options.method == Method::differential) return process_diff(input, callbacks);
-    return process2(
-        input,
-        [&video] {
-            // A cache of its own: every video gets its own background.
-            BackgroundCache cache;
-            return get_bg_mul(cache, video);
-        },
-        callbacks);
+    const BackgroundSource background = [&video] {
+        // A cache of its own: every video gets its own background.
+        BackgroundCache cache;
+        return get_bg_mul(cache, video);
+    };
+    if (options.params.animals >= 2) return process_multiple(input, background, callbacks);
+    return process2(input, background, callbacks);
 }
 
 int run_velt_track(std::span<const std::string> args, std::ostream& out, std::ostream& err,

@@ -3,7 +3,9 @@
 
 #include <opencv2/videoio.hpp>
 
+#include "core/track/data_writer.hpp"
 #include "core/tracking/reference_ring.hpp"
+#include "core/tracking/single_step.hpp"
 #include "core/tracking/tracker_loop.hpp"
 #include "core/tracking/tracking_run.hpp"
 #include "core/vid/frames.hpp"
@@ -24,21 +26,22 @@ RunResult track_differential(FrameSource& source, const VideoTiming& timing, con
         return failed_run(input, true, timing, checked.error());
     }
     try {
-        LoopResult loop = [&] {
+        SingleAnimalStep step(input.params.fraction, timing);
+        const LoopResult loop = [&] {
+            // The kept frames go as soon as the video has been read.
             ReferenceRing reference(input.params.buffer, timing.frame_count);
-            return track_frames(source, timing, reference, EmptyFrame::skipped, input, callbacks);
+            return run_frames(source, timing, reference, step, EmptyFrame::skipped, input,
+                              callbacks);
         }();
         const bool finished = loop.outcome == RunOutcome::finished;
         if (finished) say(callbacks, "Device closed: " + input.video_path);
-        RunResult result = finish_run(input, timing, std::move(loop));
+        RunResult result = finish_run(input, timing, loop, [&step](const HeaderFields& header) {
+            return compose_single(header, step.track());
+        });
         if (finished) say(callbacks, "Done!");
         return result;
-    } catch (const cv::Exception& e) {
-        return failed_run(input, true, timing,
-                          "Tracking " + input.video_path + " failed: " + e.err);
-    } catch (const std::exception& e) {
-        return failed_run(input, true, timing,
-                          "Tracking " + input.video_path + " failed: " + e.what());
+    } catch (const std::exception&) {
+        return thrown_run(input, timing);
     }
 }
 

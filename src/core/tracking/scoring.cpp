@@ -48,6 +48,8 @@ std::vector<cv::Point> algo5mul3(const cv::Mat& frame, const cv::Mat& reference,
         const cv::Rect square(cv::Point(where.x - half, where.y - half),
                               cv::Point(where.x + half + 1, where.y + half + 1));
         difference(square & picture).setTo(0);
+        // The n-th peak ends the search: no need to look for another.
+        if (static_cast<int>(peaks.size()) == n) break;
         cv::minMaxLoc(difference, nullptr, &value, nullptr, &where);
     }
     return peaks;

@@ -1,23 +1,19 @@
 #include "core/tracking/tracker_loop.hpp"
 
-#include <algorithm>
-#include <cmath>
 #include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
 
 #include "core/track/data_file.hpp"
 #include "core/track/data_writer.hpp"
-#include "core/track/format_time.hpp"
 #include "core/tracking/frame_reader.hpp"
 #include "core/tracking/masks.hpp"
 #include "core/tracking/pointer.hpp"
 #include "core/tracking/scoring.hpp"
+#include "core/vid/frames.hpp"
 
 namespace velt {
 
 namespace {
-
-// A frame count beyond this is not trusted for reserving memory up front.
-constexpr int64_t max_reserved_lines = int64_t{1} << 20;
 
 bool cancelled(const RunCallbacks& callbacks) {
     return callbacks.cancel != nullptr && callbacks.cancel->load(std::memory_order_relaxed);
@@ -34,13 +30,23 @@ LoopResult failed_loop(std::string error) {
     return result;
 }
 
-cv::Mat display_picture(const cv::Mat& difference, const cv::Mat& pointer, bool valid,
-                        const ScorePoint& point) {
-    if (valid && !pointer.empty()) return overlay_pointer(difference, pointer, point.x, point.y);
-    return difference.clone();
+// The difference with the marker on each marked peak, drawn in peak order.
+cv::Mat display_picture(const cv::Mat& difference, const cv::Mat& pointer, const FrameScore& score,
+                        size_t marked) {
+    if (pointer.empty() || marked == 0) return difference.clone();
+    cv::Mat picture = difference;
+    for (size_t i = 0; i < marked && i < score.peaks.size(); ++i) {
+        picture = overlay_pointer(picture, pointer, score.peaks[i].x, score.peaks[i].y);
+    }
+    return picture;
 }
 
 }  // namespace
+
+BackgroundReference::BackgroundReference(const cv::Mat& background, int blur) {
+    cv::Mat grey;
+    prepare_frame(background, blur, grey, reference_);
+}
 
 void prepare_frame(const cv::Mat& frame, int blur, cv::Mat& grey, cv::Mat& prepared) {
     const cv::Mat* source = &frame;
@@ -62,25 +68,19 @@ void prepare_frame(const cv::Mat& frame, int blur, cv::Mat& grey, cv::Mat& prepa
     cv::blur(*source, prepared, cv::Size(blur, blur));
 }
 
-LoopResult track_frames(FrameSource& source, const VideoTiming& timing, FrameReference& reference,
-                        EmptyFrame empty, const RunInput& input, const RunCallbacks& callbacks) {
+LoopResult run_frames(FrameSource& source, const VideoTiming& timing, FrameReference& reference,
+                      FrameStep& step, EmptyFrame empty, const RunInput& input,
+                      const RunCallbacks& callbacks) {
     const int blur = static_cast<int>(input.params.blur);
-    const double fraction = input.params.fraction;
 
     LoopResult result;
-    result.track.reserve(
-        static_cast<size_t>(std::clamp<int64_t>(timing.frame_count, 0, max_reserved_lines)));
-
     FrameReader reader(source);
     cv::Mat grey;
     cv::Mat prepared;
     cv::Mat difference;
     cv::Mat mask;
+    FrameScore score;
     bool mask_checked = false;
-    int64_t processed = 0;
-    int64_t px = 0;
-    int64_t py = 0;
-    double top = 0.0;  // the largest score so far
 
     while (!cancelled(callbacks)) {
         FrameReader::Item item = reader.next();
@@ -93,16 +93,17 @@ LoopResult track_frames(FrameSource& source, const VideoTiming& timing, FrameRef
         ++result.frames_read;
         prepare_frame(item.frame, blur, grey, prepared);
         reader.recycle(std::move(item.frame));
-        if (callbacks.progress) callbacks.progress(processed, timing.frame_count);
+        const int64_t index = result.processed;
+        if (callbacks.progress) callbacks.progress(index, timing.frame_count);
 
         const Result<const cv::Mat*> found = reference.reference_for(prepared);
         if (!found)
             return failed_loop("Tracking " + input.video_path + " failed: " + found.error());
         const cv::Mat& compared = **found;
         if (compared.size() != prepared.size() || compared.type() != prepared.type()) {
-            return failed_loop("Frame " + std::to_string(processed + 1) + " of " +
-                               input.video_path + " is " + size_text(prepared) +
-                               " pixels, but its reference is " + size_text(compared) + " pixels.");
+            return failed_loop("Frame " + std::to_string(index + 1) + " of " + input.video_path +
+                               " is " + size_text(prepared) + " pixels, but its reference is " +
+                               size_text(compared) + " pixels.");
         }
         if (!mask_checked) {
             auto ready = prepare_mask(input.mask, prepared.size());
@@ -111,35 +112,34 @@ LoopResult track_frames(FrameSource& source, const VideoTiming& timing, FrameRef
             mask_checked = true;
         }
 
-        const ScorePoint point = algo5(prepared, compared, mask, difference);
-        top = std::max(top, point.score);
-        const bool valid = point.score > fraction * top;
-
-        Coordinate c;
-        c.Frame_N = processed + 1;
-        c.Frame_Time = format_time(processed, timing.frame_count, timing.duration);
-        if (valid) {
-            c.X = point.x;
-            c.Y = point.y;
-            c.Is_Valid = true;
-            c.Delta =
-                std::hypot(static_cast<double>(point.x - px), static_cast<double>(point.y - py));
-            px = point.x;
-            py = point.y;
-        } else {
-            c.X = px;
-            c.Y = py;
-        }
-        result.track.push_back(std::move(c));
+        step.score(prepared, compared, mask, difference, score);
+        const size_t marked = step.apply(index, score);
 
         if (callbacks.picture && (!callbacks.wants_picture || callbacks.wants_picture())) {
-            callbacks.picture(processed, display_picture(difference, input.pointer, valid, point));
+            callbacks.picture(index, display_picture(difference, input.pointer, score, marked));
         }
-        ++processed;
+        ++result.processed;
     }
     result.outcome = RunOutcome::cancelled;
-    result.track.clear();
     return result;
+}
+
+RunResult open_and_track(const RunInput& input, const BackgroundSource& background,
+                         const TrackWithBackground& track) {
+    cv::VideoCapture capture;
+    if (auto opened = open_video(capture, input.video_path); !opened) {
+        return failed_run(input, false, {}, opened.error());
+    }
+    const VideoTiming timing = video_timing(capture);
+    Result<cv::Mat> reference =
+        background ? background() : Result<cv::Mat>(Error{"No background was given."});
+    if (!reference) {
+        return failed_run(
+            input, true, timing,
+            "The background of " + input.video_path + " cannot be built: " + reference.error());
+    }
+    CaptureSource source(capture);
+    return track(source, timing, *reference);
 }
 
 HeaderFields run_header(const RunInput& input, const VideoTiming& timing) {
@@ -150,9 +150,9 @@ HeaderFields run_header(const RunInput& input, const VideoTiming& timing) {
     return header;
 }
 
-RunResult finish_run(const RunInput& input, const VideoTiming& timing, LoopResult loop) {
-    if (loop.outcome == RunOutcome::failed)
-        return failed_run(input, true, timing, std::move(loop.error));
+RunResult finish_run(const RunInput& input, const VideoTiming& timing, const LoopResult& loop,
+                     const ComposeText& compose) {
+    if (loop.outcome == RunOutcome::failed) return failed_run(input, true, timing, loop.error);
     RunResult result;
     result.opened = true;
     result.outcome = loop.outcome;
@@ -170,8 +170,8 @@ RunResult finish_run(const RunInput& input, const VideoTiming& timing, LoopResul
                          std::to_string(timing.frame_count) + " frames";
     }
 
-    result.frames = static_cast<int64_t>(loop.track.size());
-    WrittenText written = write_text(result.data_path, compose_single(result.header, loop.track));
+    result.frames = loop.processed;
+    WrittenText written = write_text(result.data_path, compose(result.header));
     result.data_text = std::move(written.text);
     result.write_status = std::move(written.status);
     return result;
@@ -187,6 +187,18 @@ RunResult failed_run(const RunInput& input, bool opened, const VideoTiming& timi
     result.data_path = fname_to_data(input.video_path);
     result.error = std::move(error);
     return result;
+}
+
+RunResult thrown_run(const RunInput& input, const VideoTiming& timing) {
+    std::string why;
+    try {
+        throw;
+    } catch (const cv::Exception& e) {
+        why = e.err;
+    } catch (const std::exception& e) {
+        why = e.what();
+    }
+    return failed_run(input, true, timing, "Tracking " + input.video_path + " failed: " + why);
 }
 
 }  // namespace velt

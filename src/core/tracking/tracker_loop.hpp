@@ -1,9 +1,18 @@
 #pragma once
-// The frame loop that the single-animal trackers share; they differ only in
-// the reference each frame is compared with and in what an empty frame means.
+// The job every tracker shares: frames decoded ahead on a thread of their
+// own, each prepared (grey, box blur) and compared with its reference, the
+// run's progress, its pictures and Cancel, and the data file at the end.
+// What a tracker makes of a frame is its FrameStep, in two halves: scoring
+// turns a frame into a few numbers (its difference peaks) and depends on
+// nothing but the frame and its reference; the ordered rules (the threshold
+// against the largest score so far, the assignment of peaks to animals) then
+// take those numbers frame after frame.
 
+#include <cstdint>
+#include <functional>
 #include <opencv2/core.hpp>
 #include <string>
+#include <vector>
 
 #include "core/common/result.hpp"
 #include "core/track/coordinate.hpp"
@@ -22,17 +31,50 @@ public:
     virtual Result<const cv::Mat*> reference_for(const cv::Mat& prepared) = 0;
 };
 
+// The video's background, prepared once like every frame.
+class BackgroundReference : public FrameReference {
+public:
+    BackgroundReference(const cv::Mat& background, int blur);
+    Result<const cv::Mat*> reference_for(const cv::Mat&) override { return &reference_; }
+
+private:
+    cv::Mat reference_;
+};
+
 // Whether a frame that was read but decoded to nothing ends the video or is
 // passed over as if it were not there.
 enum class EmptyFrame { ends_video, skipped };
 
+// The numbers scoring makes of one frame.
+struct FrameScore {
+    std::vector<cv::Point> peaks;  // strongest first
+    // The frame's strongest difference, for a threshold relative to earlier
+    // frames; the multi-animal tracker's threshold is within the frame.
+    double top = 0.0;
+};
+
+class FrameStep {
+public:
+    virtual ~FrameStep() = default;
+    // Scores a prepared frame against its reference into `score` (whose
+    // memory is reused) and leaves the difference picture in `difference`.
+    // Reads and changes no state of the run, so frames can be scored apart
+    // from the rules and out of order.
+    virtual void score(const cv::Mat& prepared, const cv::Mat& reference, const cv::Mat& mask,
+                       cv::Mat& difference, FrameScore& score) const = 0;
+    // Applies the tracker's rules to frame `index` (0-based; called for every
+    // frame, in order) and tells how many of its peaks, from the first, are
+    // marked in the frame's picture.
+    virtual size_t apply(int64_t index, const FrameScore& score) = 0;
+};
+
 struct LoopResult {
     RunOutcome outcome = RunOutcome::finished;
-    Track track;        // one coordinate per frame processed (finished only)
     std::string error;  // failed only
     // Frames the video delivered before its end, those that decoded to
     // nothing and were passed over included (finished only).
     int64_t frames_read = 0;
+    int64_t processed = 0;  // frames scored and ruled on
 };
 
 // Turns `frame` (BGR, BGRA or grey) grey into `grey` and box-blurs it into
@@ -40,23 +82,39 @@ struct LoopResult {
 // references go through the same steps so that both are smoothed alike.
 void prepare_frame(const cv::Mat& frame, int blur, cv::Mat& grey, cv::Mat& prepared);
 
-// Reads `source` to its end (or until cancelled) and makes one coordinate
-// per frame by the threshold rule with the running maximum.
-LoopResult track_frames(FrameSource& source, const VideoTiming& timing, FrameReference& reference,
-                        EmptyFrame empty, const RunInput& input, const RunCallbacks& callbacks);
+// Reads `source` to its end (or until cancelled), handing every frame to
+// `step`.
+LoopResult run_frames(FrameSource& source, const VideoTiming& timing, FrameReference& reference,
+                      FrameStep& step, EmptyFrame empty, const RunInput& input,
+                      const RunCallbacks& callbacks);
+
+// Opens the video at input.video_path, builds its background and tracks it
+// with `track`; a video that cannot be opened or a background that cannot be
+// built fails the run.
+using TrackWithBackground = std::function<RunResult(FrameSource& source, const VideoTiming& timing,
+                                                    const cv::Mat& background)>;
+RunResult open_and_track(const RunInput& input, const BackgroundSource& background,
+                         const TrackWithBackground& track);
 
 // The header values of a run: the input's calibration with the run's
 // template, frame count and duration.
 HeaderFields run_header(const RunInput& input, const VideoTiming& timing);
 
+// Makes the data text of a finished run from its header.
+using ComposeText = std::function<std::string(const HeaderFields& header)>;
+
 // The result of a run whose video was opened: for a finished loop the data
 // text is composed and written to the data file of input.video_path. A video
 // that ended before the frame count it promised gets a warning, and its
 // header the count and duration of the frames read.
-RunResult finish_run(const RunInput& input, const VideoTiming& timing, LoopResult loop);
+RunResult finish_run(const RunInput& input, const VideoTiming& timing, const LoopResult& loop,
+                     const ComposeText& compose);
 
 // The result of a run that failed before or after opening its video.
 RunResult failed_run(const RunInput& input, bool opened, const VideoTiming& timing,
                      std::string error);
+
+// A run whose tracking threw: failed, with the exception's text.
+RunResult thrown_run(const RunInput& input, const VideoTiming& timing);
 
 }  // namespace velt

@@ -20,6 +20,15 @@ Status check_buffer(int64_t buffer) {
     return {};
 }
 
+Status check_animals(int64_t animals) {
+    if (animals < 1 || animals > max_animals) {
+        return Error{"The animal count must be a whole number from 1 to " +
+                     std::to_string(max_animals) + "; " + std::to_string(animals) +
+                     " cannot be used."};
+    }
+    return {};
+}
+
 Status check_template(std::string_view coord_template) {
     return check_coordinate_template(coord_template);
 }

@@ -15,6 +15,16 @@ inline constexpr double default_fraction = 0.25;
 inline constexpr int64_t default_blur = 5;
 inline constexpr int64_t default_buffer = 60;
 
+// The multi-animal tracker's own defaults: a wider blur, which also widens the
+// square blanked around each animal found, and every peak above 0 counted.
+inline constexpr double default_multi_fraction = 0.0;
+inline constexpr int64_t default_multi_blur = 6;
+inline constexpr int64_t default_animals = 2;
+
+// Each animal is a block in the data file and an entry of the Animal ID
+// select; far beyond any arena's population, a count is a typing slip.
+inline constexpr int64_t max_animals = 1000;
+
 // A box filter wider than this only costs time and memory: far beyond any
 // frame's size, the blurred picture is flat.
 inline constexpr int64_t max_blur = 10000;
@@ -24,6 +34,7 @@ struct TrackerParams {
     std::string coord_template = default_template;
     double fraction = default_fraction;  // relative threshold
     int64_t buffer = default_buffer;     // frames kept by the differential tracker
+    int64_t animals = 1;                 // animals followed by the multi-animal tracker
 };
 
 // The box filter needs a side of at least one pixel.
@@ -31,6 +42,9 @@ Status check_blur(int64_t blur);
 
 // The differential tracker needs at least the current frame in its buffer.
 Status check_buffer(int64_t buffer);
+
+// The multi-animal tracker follows at least one animal.
+Status check_animals(int64_t animals);
 
 // Lines written with a template must read back: its pattern has to compile.
 Status check_template(std::string_view coord_template);

@@ -46,4 +46,10 @@ Status check_run_input(const RunInput& input, bool differential) {
     return check_own_data_file(input.video_path);
 }
 
+Status check_multiple_input(const RunInput& input) {
+    if (auto blur = check_blur(input.params.blur); !blur) return blur;
+    if (auto animals = check_animals(input.params.animals); !animals) return animals;
+    return check_own_data_file(input.video_path);
+}
+
 }  // namespace velt

@@ -1,17 +1,15 @@
 #pragma once
-// Single-animal tracking runs: the absolute tracker (every frame against the
-// video's background) and the differential tracker (every frame against the
-// frame `buffer` - 1 frames earlier). A run takes everything it needs once,
-// at its start, reads the video once from its first frame to its last, and
-// writes the video's data file at the end; a cancelled or failed run writes
-// nothing. The same run serves the GUI, which shows its progress and
-// pictures, and the batch command, which does not.
+// Tracking runs: the absolute tracker (every frame against the video's
+// background), the differential tracker (every frame against the frame
+// `buffer` - 1 frames earlier), both for one animal, and the multi-animal
+// tracker (several animals against the background, one block each). A run
+// takes everything it needs once, at its start, reads the video once from its
+// first frame to its last, and writes the video's data file at the end; a
+// cancelled or failed run writes nothing. The same run serves the GUI, which
+// shows its progress and pictures, and the batch command, which does not.
 //
-// Per frame: grey, box blur, difference with the reference, the strongest
-// difference is the position and its size the score. With M the largest
-// score so far (this frame's included), a frame is valid when its score
-// exceeds fraction * M; an invalid frame repeats the last valid position
-// ((0, 0) before the first) with Delta 0.
+// Per frame: grey, box blur, difference with the reference; what the
+// difference becomes is the tracker's own (single_step.hpp, multi_tracker.hpp).
 
 #include <atomic>
 #include <cstdint>
@@ -83,8 +81,12 @@ struct RunResult {
 // file that would be the video itself.
 Status check_run_input(const RunInput& input, bool differential);
 
-// The background of the video as the absolute tracker needs it (grey,
-// unblurred); called once, after the video has been opened.
+// What keeps a multi-animal run from starting: its blur and animal count,
+// and a data file that would be the video itself.
+Status check_multiple_input(const RunInput& input);
+
+// The background of the video as the absolute and multi-animal trackers
+// need it (grey, unblurred); called once, after the video has been opened.
 using BackgroundSource = std::function<Result<cv::Mat>()>;
 
 // What the run needs to know of an opened video.
@@ -108,11 +110,19 @@ RunResult process2(const RunInput& input, const BackgroundSource& background,
 // input.params.buffer prepared frames.
 RunResult process_diff(const RunInput& input, const RunCallbacks& callbacks);
 
-// The two trackers on frames from `source`, for a video already opened and
+// The multi-animal tracker on the video at input.video_path, following
+// input.params.animals animals with input.params.blur and fraction; it
+// always writes the default template.
+RunResult process_multiple(const RunInput& input, const BackgroundSource& background,
+                           const RunCallbacks& callbacks);
+
+// The trackers on frames from `source`, for a video already opened and
 // measured; they write the data file of input.video_path like the above.
 RunResult track_absolute(FrameSource& source, const VideoTiming& timing, const cv::Mat& background,
                          const RunInput& input, const RunCallbacks& callbacks);
 RunResult track_differential(FrameSource& source, const VideoTiming& timing, const RunInput& input,
                              const RunCallbacks& callbacks);
+RunResult track_multiple(FrameSource& source, const VideoTiming& timing, const cv::Mat& background,
+                         const RunInput& input, const RunCallbacks& callbacks);
 
 }  // namespace velt

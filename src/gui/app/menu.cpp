@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "gui/analysis/activity_window.hpp"
+#include "gui/analysis/distance_windows.hpp"
 #include "gui/analysis/draw_paths_window.hpp"
 #include "gui/analysis/grid_map_windows.hpp"
 #include "gui/analysis/track_image_commands.hpp"
@@ -20,6 +21,7 @@
 #include "gui/editing/smoothing_windows.hpp"
 #include "gui/editing/time_editor.hpp"
 #include "gui/track/export_csv.hpp"
+#include "gui/tracking/pairwise_form.hpp"
 #include "gui/tracking/process_forms.hpp"
 #include "gui/vid/background_editor.hpp"
 #include "gui/vid/mask_window.hpp"
@@ -96,13 +98,13 @@ QMenuBar* load_menu() {
     add_item(settings, "Custom Background", Label::Translated, [] { on_background(); });
 
     QMenu* pairwise = add_menu(bar, "Pairwise", Label::AsWritten);
-    add_item(pairwise, "Distance", Label::AsWritten);
+    add_item(pairwise, "Distance", Label::AsWritten, [] { on_pairwise_time(); });
     add_item(pairwise, "Select", Label::AsWritten, [] { on_pairwise_select(); });
-    add_item(pairwise, "Process", Label::AsWritten);
+    add_item(pairwise, "Process", Label::AsWritten, [] { on_pairwise_process(); });
     add_item(pairwise, "Mask", Label::AsWritten, [] { on_mask_multiple(); });
     add_item(pairwise, "Image", Label::AsWritten, [] { on_draw_mul(); });
     add_item(pairwise, "Edit by Time", Label::Translated, [] { time_edit_mul(); });
-    add_item(pairwise, "Multi-Distance", Label::AsWritten);
+    add_item(pairwise, "Multi-Distance", Label::AsWritten, [] { on_multiple_time(); });
 
     QMenu* exporting = add_menu(bar, "Export", Label::AsWritten);
     add_item(exporting, "As CSV", Label::AsWritten, [] { on_export_csv(); });

@@ -28,21 +28,31 @@ std::optional<int64_t> count_field(const QString& label, const QString& text,
     return number;
 }
 
+// The threshold as typed; reported and refused when it is no number.
+void threshold_field(const QString& text, bool empty_is_zero, FormValues& values) {
+    const std::string typed = trimmed(text);
+    if (empty_is_zero && typed.empty()) {
+        values.params.fraction = 0.0;
+        return;
+    }
+    // A run started with a threshold the user did not type (a decimal comma
+    // read as 0) would replace the track with a useless one: ask again.
+    if (const auto fraction = parse_real(typed)) {
+        values.params.fraction = *fraction;
+        return;
+    }
+    values.errors << QString(
+                         "Threshold \"%1\" is not a number (write it with a decimal "
+                         "point, as in 0.25).")
+                         .arg(text);
+    values.refused = true;
+}
+
 }  // namespace
 
 FormValues convert_form(const FormTexts& texts, bool differential) {
     FormValues values;
-    // A run started with a threshold the user did not type (a decimal comma
-    // read as 0) would replace the track with a useless one: ask again.
-    if (const auto fraction = parse_real(trimmed(texts.threshold))) {
-        values.params.fraction = *fraction;
-    } else {
-        values.errors << QString(
-                             "Threshold \"%1\" is not a number (write it with a decimal "
-                             "point, as in 0.25).")
-                             .arg(texts.threshold);
-        values.refused = true;
-    }
+    threshold_field(texts.threshold, false, values);
     if (const auto blur = count_field("Blur radius", texts.blur, check_blur, values)) {
         values.params.blur = *blur;
     }
@@ -55,6 +65,23 @@ FormValues convert_form(const FormTexts& texts, bool differential) {
         if (const auto buffer = count_field("Buffer size", texts.buffer, check_buffer, values)) {
             values.params.buffer = *buffer;
         }
+    }
+    return values;
+}
+
+FormValues convert_pairwise_form(const PairwiseTexts& texts) {
+    FormValues values;
+    values.params.coord_template = default_template;
+    if (trimmed(texts.video).empty()) {
+        values.errors << QString("Choose the video to process.");
+        values.refused = true;
+    }
+    threshold_field(texts.threshold, true, values);
+    if (const auto animals = count_field("Animal Count", texts.animals, check_animals, values)) {
+        values.params.animals = *animals;
+    }
+    if (const auto blur = count_field("Blur Strength", texts.blur, check_blur, values)) {
+        values.params.blur = *blur;
     }
     return values;
 }

@@ -30,4 +30,18 @@ struct FormValues {
 // convert is reported and refused.
 FormValues convert_form(const FormTexts& texts, bool differential);
 
+// The texts of Pairwise > Process's form.
+struct PairwiseTexts {
+    QString video;
+    QString threshold;
+    QString animals = "2";
+    QString blur = "6";
+};
+
+// Converts them for the multi-animal tracker: an empty threshold is 0, any
+// other a real number; the animal count and blur whole numbers of at least
+// 1. Any text that does not convert is reported and refused, and so is an
+// empty video path.
+FormValues convert_pairwise_form(const PairwiseTexts& texts);
+
 }  // namespace velt::gui

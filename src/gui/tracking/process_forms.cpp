@@ -11,6 +11,7 @@
 #include "core/common/file_io.hpp"
 #include "core/track/data_file.hpp"
 #include "core/tracking/data_targets.hpp"
+#include "gui/analysis/track_image_commands.hpp"
 #include "gui/app/current_video.hpp"
 #include "gui/app/main_widgets.hpp"
 #include "gui/app/output.hpp"
@@ -28,8 +29,6 @@ namespace velt::gui {
 
 namespace {
 
-enum class Kind { process, diff_process };
-
 // The run in progress, if any; it deletes itself once it has ended.
 QPointer<TrackingJob> active_job;
 
@@ -37,24 +36,32 @@ QPointer<TrackingJob> active_job;
 // shows the current video again as its data file now stands. A track that
 // could not be written stays in the data text instead, so that it is not
 // lost and can still be saved once the cause is mended.
-void refresh_main_window(Kind kind, const RunResult& result, bool keep_unwritten_text) {
+void refresh_main_window(TrackingKind kind, const RunResult& result, bool keep_unwritten_text) {
     auto& st = state();
-    if (auto first = get_first_frame(st.video_path); first.ok()) show_in_display(*first);
+    const bool pairwise = kind == TrackingKind::pairwise;
+    if (!pairwise) {
+        if (auto first = get_first_frame(st.video_path); first.ok()) show_in_display(*first);
+    }
     const std::string data_path = fname_to_data(st.video_path);
-    if (kind == Kind::process && std::filesystem::exists(data_path)) st.data_flag = true;
+    if (kind != TrackingKind::diff_process && std::filesystem::exists(data_path))
+        st.data_flag = true;
     set_data_text(keep_unwritten_text ? result.data_text : read_data_text());
+    // The animals' paths over the background of the current video, which
+    // the run may or may not have tracked; without its data, nothing to draw.
+    if (pairwise && st.data_flag) on_draw_mul();
     // Only a track that is on disk is a success; a cancelled or failed run
     // has already said what happened.
-    if (kind == Kind::process && result.ok())
+    if (kind == TrackingKind::process && result.ok())
         send_notification("Success", "Video processed successfully");
 }
 
-void run_ended(Kind kind, const std::string& video, ProgressWindow* window,
+void run_ended(TrackingKind kind, const std::string& video, ProgressWindow* window,
                const RunResult& result) {
     auto& st = state();
     if (result.opened) {
         st.header_fields.frame_count = result.header.frame_count;
         st.header_fields.duration = result.header.duration;
+        if (kind == TrackingKind::pairwise) st.header_fields.animals = result.header.animals;
     }
     switch (result.outcome) {
         case RunOutcome::failed:
@@ -75,28 +82,61 @@ void run_ended(Kind kind, const std::string& video, ProgressWindow* window,
     // The data text mirrors the current video: a run on a video that is no
     // longer current never lends it its track.
     const bool unwritten = result.outcome == RunOutcome::finished && !result.write_status.ok();
-    refresh_main_window(kind, result, unwritten && st.video_path == video);
+    refresh_main_window(kind, result,
+                        unwritten && !st.video_path.empty() && same_file(st.video_path, video));
 }
 
-void open_form(Kind kind, const FormTexts& texts);
+// The background a run compares its frames with, for the methods that use one.
+BackgroundSource run_background(TrackingKind kind, const std::string& video) {
+    const auto& st = state();
+    switch (kind) {
+        case TrackingKind::process:
+            // Taken now, with the video: a video selected during the run must
+            // not lend the run its background through the shared cache.
+            return [bg = get_bg()] { return bg; };
+        case TrackingKind::pairwise:
+            if (!st.video_path.empty() && same_file(video, st.video_path)) {
+                return [bg = get_bg_mul(video)] { return bg; };
+            }
+            // The shared cache holds the current video's background, never
+            // another's: this video's own is estimated on the run's thread.
+            return [video] {
+                BackgroundCache own;
+                return velt::get_bg_mul(own, video);
+            };
+        case TrackingKind::diff_process:
+            break;
+    }
+    return {};
+}
 
-void start_run(Kind kind, const TrackerParams& params) {
+TrackingJob::Method job_method(TrackingKind kind) {
+    switch (kind) {
+        case TrackingKind::process:
+            break;
+        case TrackingKind::diff_process:
+            return TrackingJob::Method::differential;
+        case TrackingKind::pairwise:
+            return TrackingJob::Method::multiple;
+    }
+    return TrackingJob::Method::absolute;
+}
+
+void open_form(TrackingKind kind, const FormTexts& texts);
+
+}  // namespace
+
+void start_run(TrackingKind kind, const std::string& video, const TrackerParams& params) {
     auto& st = state();
-    st.header_fields.coord_format = params.coord_template;
+    if (kind != TrackingKind::pairwise) st.header_fields.coord_format = params.coord_template;
 
     RunInput input;
-    input.video_path = st.video_path;
+    input.video_path = video;
     input.params = params;
     input.header = st.header_fields;
     if (st.mask_image) input.mask = *st.mask_image;
     input.pointer = st.pointer_image;
-
-    BackgroundSource background;
-    if (kind == Kind::process) {
-        // Taken now, with the video: a video selected during the run must
-        // not lend the run its background through the shared cache.
-        background = [bg = get_bg()] { return bg; };
-    }
+    BackgroundSource background = run_background(kind, video);
 
     // Each window's Cancel stops its own run only: a window left open after
     // a failed start must not stop a later run.
@@ -110,41 +150,41 @@ void start_run(Kind kind, const TrackerParams& params) {
         if (window) window->set_progress(share);
     };
     sinks.picture = [](int64_t, const QImage& picture) { show_in_display(picture); };
-    sinks.finished = [kind, video = input.video_path, window, own_job](const RunResult& result) {
+    sinks.finished = [kind, video, window, own_job](const RunResult& result) {
         if (*own_job) (*own_job)->deleteLater();
         run_ended(kind, video, window, result);
     };
-    const auto method =
-        kind == Kind::process ? TrackingJob::Method::absolute : TrackingJob::Method::differential;
-    active_job =
-        new TrackingJob(method, std::move(input), std::move(background), std::move(sinks), qApp);
+    active_job = new TrackingJob(job_method(kind), std::move(input), std::move(background),
+                                 std::move(sinks), qApp);
     *own_job = active_job;
     active_job->start();
 }
 
-void submit(Kind kind, const FormTexts& texts) {
-    const FormValues values = convert_form(texts, kind == Kind::diff_process);
-    for (const QString& error : values.errors) handle_error(error);
-    if (values.refused) {
-        open_form(kind, texts);
-        return;
-    }
-    if (tracking_running()) {
-        handle_error(
-            QString("A video is being processed; wait until it is done or cancel it first."));
-        if (QWidget* loading = state().windows.value("loading")) loading->raise();
-        open_form(kind, texts);
-        return;
-    }
-    start_run(kind, values.params);
+bool refuse_while_running() {
+    if (!tracking_running()) return false;
+    handle_error(QString("A video is being processed; wait until it is done or cancel it first."));
+    if (QWidget* loading = state().windows.value("loading")) loading->raise();
+    return true;
 }
 
-void open_form(Kind kind, const FormTexts& texts) {
-    new ParamsForm(kind == Kind::diff_process, texts,
+namespace {
+
+void submit(TrackingKind kind, const FormTexts& texts) {
+    const FormValues values = convert_form(texts, kind == TrackingKind::diff_process);
+    for (const QString& error : values.errors) handle_error(error);
+    if (values.refused || refuse_while_running()) {
+        open_form(kind, texts);
+        return;
+    }
+    start_run(kind, state().video_path, values.params);
+}
+
+void open_form(TrackingKind kind, const FormTexts& texts) {
+    new ParamsForm(kind == TrackingKind::diff_process, texts,
                    [kind](const FormTexts& typed) { submit(kind, typed); });
 }
 
-void open_processing(Kind kind) {
+void open_processing(TrackingKind kind) {
     const auto& st = state();
     if (st.video_path.empty()) return;
     // Refused before any question: its track would replace the video itself.
@@ -165,9 +205,9 @@ void open_processing(Kind kind) {
 
 }  // namespace
 
-void on_process() { open_processing(Kind::process); }
+void on_process() { open_processing(TrackingKind::process); }
 
-void on_process_diff() { open_processing(Kind::diff_process); }
+void on_process_diff() { open_processing(TrackingKind::diff_process); }
 
 bool tracking_running() { return active_job && !active_job->done(); }
 

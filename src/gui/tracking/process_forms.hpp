@@ -1,9 +1,16 @@
 #pragma once
 // File > Process and File > Diff. Process: the parameter form, the tracking
 // run with its "Processing..." window, and the refresh of the main window
-// from the data file the run wrote.
+// from the data file the run wrote. Pairwise > Process starts its runs here
+// too, so that every run goes the same way.
+
+#include <string>
+
+#include "core/tracking/tracking_params.hpp"
 
 namespace velt::gui {
+
+enum class TrackingKind { process, diff_process, pairwise };
 
 // File > Process: the absolute tracker's form.
 void on_process();
@@ -14,5 +21,14 @@ void on_process_diff();
 // Whether a run started by one of the forms has not ended yet. One run goes
 // at a time; while it goes the main window stays usable.
 bool tracking_running();
+
+// When a run is going: says so in an error dialog, raises its window and
+// returns true.
+bool refuse_while_running();
+
+// Runs the tracker of `kind` on `video` on a worker thread with the
+// "Processing..." window and Cancel; when it ends, the main window shows the
+// current video's data file as it then stands.
+void start_run(TrackingKind kind, const std::string& video, const TrackerParams& params);
 
 }  // namespace velt::gui

@@ -50,8 +50,17 @@ void TrackingJob::run() {
     };
     callbacks.diagnostic = [](const std::string& line) { diagnostic_line(line); };
 
-    RunResult result = method_ == Method::absolute ? process2(input_, background_, callbacks)
-                                                   : process_diff(input_, callbacks);
+    RunResult result = [&] {
+        switch (method_) {
+            case Method::differential:
+                return process_diff(input_, callbacks);
+            case Method::multiple:
+                return process_multiple(input_, background_, callbacks);
+            case Method::absolute:
+                break;
+        }
+        return process2(input_, background_, callbacks);
+    }();
     QMetaObject::invokeMethod(
         this, [this, result = std::move(result)] { deliver_end(result); }, Qt::QueuedConnection);
 }

@@ -20,7 +20,7 @@ namespace velt::gui {
 
 class TrackingJob : public QObject {
 public:
-    enum class Method { absolute, differential };
+    enum class Method { absolute, differential, multiple };
 
     // Called on the GUI thread; each may be left empty.
     struct Sinks {
@@ -29,7 +29,7 @@ public:
         std::function<void(const RunResult& result)> finished;  // once, last
     };
 
-    // `background` is used by the absolute method only.
+    // `background` is used by the absolute and multiple methods.
     TrackingJob(Method method, RunInput input, BackgroundSource background, Sinks sinks,
                 QObject* parent = nullptr);
     // Cancels a run still going and waits for its thread.

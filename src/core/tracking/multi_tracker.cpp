@@ -1,0 +1,127 @@
+#include "core/tracking/multi_tracker.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "core/track/data_writer.hpp"
+#include "core/tracking/scoring.hpp"
+
+namespace velt {
+
+namespace {
+
+int64_t squared_distance(cv::Point a, cv::Point b) {
+    const int64_t dx = int64_t{a.x} - b.x;
+    const int64_t dy = int64_t{a.y} - b.y;
+    return dx * dx + dy * dy;
+}
+
+}  // namespace
+
+TrackAssignment::TrackAssignment(int64_t animals)
+    : tracks_(static_cast<size_t>(std::max<int64_t>(animals, 1))),
+      last_(tracks_.size()),
+      squared_(tracks_.size()),
+      received_(tracks_.size()) {}
+
+void TrackAssignment::receive(size_t animal, cv::Point peak, int64_t frame_n) {
+    Last& last = last_[animal];
+    if (!last.any || frame_n > last.frame) {
+        Track& track = tracks_[animal];
+        Coordinate c;
+        c.X = peak.x;
+        c.Y = peak.y;
+        c.Frame_N = frame_n;
+        c.Is_Valid = true;
+        if (!track.empty()) {
+            c.Delta = std::hypot(static_cast<double>(c.X - track.back().X),
+                                 static_cast<double>(c.Y - track.back().Y));
+        }
+        track.push_back(std::move(c));
+    }
+    last.any = true;
+    last.at = peak;
+    last.frame = frame_n;
+}
+
+void TrackAssignment::add_frame(int64_t frame_n, std::span<const cv::Point> peaks) {
+    if (peaks.empty()) return;
+    if (!started_) {
+        const size_t first = std::min(peaks.size(), tracks_.size());
+        for (size_t k = 0; k < first; ++k) receive(k, peaks[k], frame_n);
+        started_ = true;
+        return;
+    }
+    for (const cv::Point peak : peaks) {
+        std::fill(received_.begin(), received_.end(), 0);
+        for (size_t t = 0; t < tracks_.size(); ++t) {
+            if (!last_[t].any) {
+                receive(t, peak, frame_n);
+                received_[t] = 1;
+            }
+        }
+        int64_t nearest = std::numeric_limits<int64_t>::max();
+        for (size_t t = 0; t < tracks_.size(); ++t) {
+            squared_[t] = squared_distance(peak, last_[t].at);
+            nearest = std::min(nearest, squared_[t]);
+        }
+        for (size_t t = 0; t < tracks_.size(); ++t) {
+            if (squared_[t] == nearest && !received_[t]) receive(t, peak, frame_n);
+        }
+    }
+}
+
+MultiAnimalStep::MultiAnimalStep(int64_t animals, int blur, double fraction)
+    : animals_(static_cast<int>(animals)), blur_(blur), fraction_(fraction), assignment_(animals) {}
+
+void MultiAnimalStep::score(const cv::Mat& prepared, const cv::Mat& reference, const cv::Mat& mask,
+                            cv::Mat& difference, FrameScore& score) const {
+    score.peaks = algo5mul3(prepared, reference, mask, animals_, blur_, fraction_, difference);
+}
+
+size_t MultiAnimalStep::apply(int64_t index, const FrameScore& score) {
+    assignment_.add_frame(index + 1, score.peaks);
+    return score.peaks.size();
+}
+
+RunResult track_multiple(FrameSource& source, const VideoTiming& timing, const cv::Mat& background,
+                         const RunInput& given, const RunCallbacks& callbacks) {
+    RunInput input = given;
+    input.params.coord_template = default_template;
+    input.header.animals = input.params.animals;
+    if (auto checked = check_multiple_input(input); !checked) {
+        return failed_run(input, true, timing, checked.error());
+    }
+    if (background.empty()) {
+        return failed_run(input, true, timing,
+                          "The background of " + input.video_path + " is empty.");
+    }
+    try {
+        const int blur = static_cast<int>(input.params.blur);
+        BackgroundReference reference(background, blur);
+        MultiAnimalStep step(input.params.animals, blur, input.params.fraction);
+        const LoopResult loop =
+            run_frames(source, timing, reference, step, EmptyFrame::ends_video, input, callbacks);
+        return finish_run(input, timing, loop, [&step](const HeaderFields& header) {
+            return compose_multiple(header, step.tracks());
+        });
+    } catch (const std::exception&) {
+        return thrown_run(input, timing);
+    }
+}
+
+RunResult process_multiple(const RunInput& given, const BackgroundSource& background,
+                           const RunCallbacks& callbacks) {
+    RunInput input = given;
+    input.params.coord_template = default_template;
+    if (auto checked = check_multiple_input(input); !checked) {
+        return failed_run(input, false, {}, checked.error());
+    }
+    return open_and_track(input, background,
+                          [&](FrameSource& source, const VideoTiming& timing, const cv::Mat& bg) {
+                              return track_multiple(source, timing, bg, input, callbacks);
+                          });
+}
+
+}  // namespace velt

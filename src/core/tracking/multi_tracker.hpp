@@ -1,0 +1,72 @@
+#pragma once
+// The multi-animal tracker: in every frame up to n difference peaks against
+// the background (algo5mul3), each handed to the animal whose last position
+// is nearest, and one block per animal in the data file.
+//
+// The numbering is fixed by the first frame with peaks: animal k is its k-th
+// strongest peak. From then on, for each peak in order, every animal without
+// a position yet receives it, and so does every animal whose last position is
+// nearest; squared distances are compared as integers, so a tie is exact.
+// Each assignment moves that animal's last position, so a later peak of the
+// same frame is measured from where the earlier ones left the animals. Of
+// several peaks one animal receives in a frame only the first is written;
+// Delta is the distance from the animal's previous written position, 0 for
+// its first.
+
+#include <cstdint>
+#include <opencv2/core.hpp>
+#include <span>
+#include <vector>
+
+#include "core/track/coordinate.hpp"
+#include "core/tracking/tracker_loop.hpp"
+
+namespace velt {
+
+class TrackAssignment {
+public:
+    // `animals` at least 1.
+    explicit TrackAssignment(int64_t animals);
+
+    // Assigns the peaks of frame `frame_n` (from 1, frames in order),
+    // strongest first.
+    void add_frame(int64_t frame_n, std::span<const cv::Point> peaks);
+
+    // The written records of each animal, animal 0 first; an animal that never
+    // received a peak has none.
+    const std::vector<Track>& tracks() const { return tracks_; }
+
+private:
+    struct Last {
+        bool any = false;  // has received a peak
+        cv::Point at;      // the last peak received
+        int64_t frame = 0;
+    };
+    void receive(size_t animal, cv::Point peak, int64_t frame_n);
+
+    std::vector<Track> tracks_;
+    std::vector<Last> last_;
+    std::vector<int64_t> squared_;  // per animal, for the peak being assigned
+    std::vector<char> received_;    // per animal, for the peak being assigned
+    bool started_ = false;
+};
+
+class MultiAnimalStep : public FrameStep {
+public:
+    MultiAnimalStep(int64_t animals, int blur, double fraction);
+
+    void score(const cv::Mat& prepared, const cv::Mat& reference, const cv::Mat& mask,
+               cv::Mat& difference, FrameScore& score) const override;
+    // Assigns the frame's peaks and marks them all.
+    size_t apply(int64_t index, const FrameScore& score) override;
+
+    const std::vector<Track>& tracks() const { return assignment_.tracks(); }
+
+private:
+    int animals_ = 1;
+    int blur_ = 1;
+    double fraction_ = 0.0;
+    TrackAssignment assignment_;
+};
+
+}  // namespace velt

@@ -1,0 +1,54 @@
+#include "core/tracking/single_step.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/track/format_time.hpp"
+#include "core/tracking/scoring.hpp"
+
+namespace velt {
+
+namespace {
+
+// A frame count beyond this is not trusted for reserving memory up front.
+constexpr int64_t max_reserved_lines = int64_t{1} << 20;
+
+}  // namespace
+
+SingleAnimalStep::SingleAnimalStep(double fraction, const VideoTiming& timing)
+    : fraction_(fraction), timing_(timing) {
+    track_.reserve(
+        static_cast<size_t>(std::clamp<int64_t>(timing.frame_count, 0, max_reserved_lines)));
+}
+
+void SingleAnimalStep::score(const cv::Mat& prepared, const cv::Mat& reference, const cv::Mat& mask,
+                             cv::Mat& difference, FrameScore& score) const {
+    const ScorePoint point = algo5(prepared, reference, mask, difference);
+    score.peaks.assign(1, cv::Point(point.x, point.y));
+    score.top = point.score;
+}
+
+size_t SingleAnimalStep::apply(int64_t index, const FrameScore& score) {
+    top_ = std::max(top_, score.top);
+    const bool valid = !score.peaks.empty() && score.top > fraction_ * top_;
+
+    Coordinate c;
+    c.Frame_N = index + 1;
+    c.Frame_Time = format_time(index, timing_.frame_count, timing_.duration);
+    if (valid) {
+        const cv::Point point = score.peaks.front();
+        c.X = point.x;
+        c.Y = point.y;
+        c.Is_Valid = true;
+        c.Delta = std::hypot(static_cast<double>(c.X - px_), static_cast<double>(c.Y - py_));
+        px_ = c.X;
+        py_ = c.Y;
+    } else {
+        c.X = px_;
+        c.Y = py_;
+    }
+    track_.push_back(std::move(c));
+    return valid ? 1 : 0;
+}
+
+}  // namespace velt

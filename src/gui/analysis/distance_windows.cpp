@@ -1,0 +1,106 @@
+#include "gui/analysis/distance_windows.hpp"
+
+#include <QLineEdit>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "core/analysis/distances.hpp"
+#include "core/common/file_io.hpp"
+#include "core/track/calibration.hpp"
+#include "core/track/data_file.hpp"
+#include "core/track/number_text.hpp"
+#include "core/track/text_lines.hpp"
+#include "gui/app/current_video.hpp"
+#include "gui/app/output.hpp"
+#include "gui/app/state.hpp"
+#include "gui/track/data_access.hpp"
+#include "gui/widgets/compare_form.hpp"
+#include "gui/widgets/path_picker.hpp"
+
+namespace velt::gui {
+
+namespace {
+
+QLineEdit* parts_field() {
+    auto* field = new QLineEdit;
+    field->setObjectName("parts");
+    return field;
+}
+
+// The samples "Parts:" asks for. A text that is no number is reported and
+// counts as 0; a count too large to compute is reported and gives nothing.
+std::optional<int64_t> samples_of(const QLineEdit* field) {
+    const QString text = field->text();
+    const std::optional<double> parts = parse_real(trim_blanks(text.toStdString()));
+    if (!parts) {
+        handle_error(QString("Parts \"%1\" is not a number.").arg(text));
+        return 0;
+    }
+    auto samples = distance_samples(*parts);
+    if (!samples) {
+        handle_error(samples.error());
+        return std::nullopt;
+    }
+    return *samples;
+}
+
+// The "Average distance" window, or the reason there is no distance.
+void show_distance(const Track& first, const Track& second, int64_t samples,
+                   std::string_view first_name, std::string_view second_name,
+                   const Calibration& calibration) {
+    auto mean = mean_distance(first, second, samples, first_name, second_name);
+    if (!mean) {
+        handle_error(mean.error());
+        return;
+    }
+    general_out(QString::fromStdString(distance_text(*mean, calibration.factor, calibration.unit)),
+                "Average distance");
+}
+
+}  // namespace
+
+void on_pairwise_time() {
+    auto* first = new PathPicker;
+    auto* second = new PathPicker;
+    first->setObjectName("video1");
+    second->setObjectName("video2");
+    QLineEdit* parts = parts_field();
+    auto* form = new CompareForm([parts, first, second] {
+        const std::optional<int64_t> samples = samples_of(parts);
+        if (!samples) return false;
+        const std::string f1 = vid_data(first->text().toStdString());
+        const std::string f2 = vid_data(second->text().toStdString());
+        std::cerr << f1 << ' ' << f2 << std::endl;
+        const Track t1 = get_coordinates_file(f1);
+        const Track t2 = get_coordinates_file(f2);
+        // An unreadable first file was reported with its track: no unit then.
+        const auto text = read_file(f1);
+        show_distance(t1, t2, *samples, "The track of video 1 (" + f1 + ")",
+                      "The track of video 2 (" + f2 + ")",
+                      text ? calibration(*text) : Calibration{});
+        return true;
+    });
+    form->add_row("Parts:", parts);
+    form->add_row("Video 1:", first);
+    form->add_row("Video 2:", second);
+    form->open_form();
+}
+
+void on_multiple_time() {
+    if (!require_video("Multi-Distance")) return;
+    QLineEdit* parts = parts_field();
+    auto* form = new CompareForm([parts] {
+        const std::optional<int64_t> samples = samples_of(parts);
+        if (!samples) return false;
+        const Track t1 = get_coordinates_mul(false, 1);
+        const Track t2 = get_coordinates_mul(false, 2);
+        const std::string text = state().data_text.empty() ? read_data_text() : state().data_text;
+        show_distance(t1, t2, *samples, "Animal 1", "Animal 2", calibration(text));
+        return true;
+    });
+    form->add_row("Parts:", parts);
+    form->open_form();
+}
+
+}  // namespace velt::gui

@@ -1,0 +1,59 @@
+#include "gui/tracking/pairwise_form.hpp"
+
+#include <QLineEdit>
+
+#include "core/tracking/data_targets.hpp"
+#include "gui/app/output.hpp"
+#include "gui/app/state.hpp"
+#include "gui/tracking/form_values.hpp"
+#include "gui/tracking/process_forms.hpp"
+#include "gui/widgets/compare_form.hpp"
+#include "gui/widgets/path_picker.hpp"
+
+namespace velt::gui {
+
+namespace {
+
+QLineEdit* text_field(const char* name, const QString& text) {
+    auto* field = new QLineEdit(text);
+    field->setObjectName(name);
+    return field;
+}
+
+}  // namespace
+
+void on_pairwise_process() {
+    auto* picker = new PathPicker;
+    picker->entry()->setText(QString::fromStdString(state().video_path));
+    const PairwiseTexts start;
+    QLineEdit* threshold = text_field("threshold", start.threshold);
+    QLineEdit* animals = text_field("animals", start.animals);
+    QLineEdit* blur = text_field("blur", start.blur);
+
+    auto* form = new CompareForm([=] {
+        PairwiseTexts typed;
+        typed.video = picker->text();
+        typed.threshold = threshold->text();
+        typed.animals = animals->text();
+        typed.blur = blur->text();
+        const FormValues values = convert_pairwise_form(typed);
+        for (const QString& error : values.errors) handle_error(error);
+        if (values.refused) return false;
+        const std::string video = typed.video.trimmed().toStdString();
+        // Refused before the run: its track would replace the video itself.
+        if (const Status own = check_own_data_file(video); !own) {
+            handle_error(own.error());
+            return false;
+        }
+        if (refuse_while_running()) return false;
+        start_run(TrackingKind::pairwise, video, values.params);
+        return true;
+    });
+    form->add_row("Video:", picker);
+    form->add_row("Threshold:", threshold);
+    form->add_row("Animal Count:", animals);
+    form->add_row("Blur Strength:", blur);
+    form->open_form();
+}
+
+}  // namespace velt::gui
