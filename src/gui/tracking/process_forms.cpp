@@ -22,6 +22,7 @@
 #include "gui/tracking/progress_window.hpp"
 #include "gui/tracking/tracking_job.hpp"
 #include "gui/vid/background.hpp"
+#include "gui/vid/ghost_notice.hpp"
 #include "gui/vid/image_convert.hpp"
 
 namespace velt::gui {
@@ -120,6 +121,7 @@ void start_run(Kind kind, const TrackerParams& params) {
         new TrackingJob(method, std::move(input), std::move(background), std::move(sinks), qApp);
     *own_job = active_job;
     active_job->start();
+    if (kind == Kind::process) tell_of_ghost();
 }
 
 void submit(Kind kind, const FormTexts& texts) {
