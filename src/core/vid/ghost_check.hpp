@@ -17,20 +17,21 @@
 
 namespace velt {
 
-// Chosen on the arena videos of the test library (dark animals of 8 to 30
-// pixels across on a textured arena, lossless and Motion JPEG): after the
-// box blur the ghost of a resting animal differs by 90 grey levels or more
-// over its whole body, while two backgrounds of the same empty arena differ
-// by under 6 (Motion JPEG's noise) and a walking animal leaves nothing. 30
-// lies far from both, and stays below the contrast of paler animals on paler
-// arenas than the library's, which are the ones a real study films.
+// Chosen on the arena videos of the test library (a dark animal of 8 to 60
+// pixels across on a textured arena, lossless and Motion JPEG, 96 x 72 to
+// 1920 x 1080). After the box blur, the ghost of a resting animal differs
+// from the arena by 147 to 168 grey levels at its centre, while the two
+// backgrounds of a video whose animal walks from the start differ by at most
+// 5 anywhere (Motion JPEG's noise; 0 for lossless videos). 30 is six times
+// that noise and leaves room for animals much paler than the library's.
 inline constexpr int ghost_contrast = 30;
-// The side of the box filter applied to the difference first: it removes
+// The side of the box filter applied to the difference first: it evens out
 // single noisy pixels and compression blocks, not an animal.
 inline constexpr int ghost_blur = 5;
-// A ghost must cover at least this many pixels: the body of the smallest
-// animal the library draws (radius 4, 49 pixels) covers about 50 above the
-// contrast after the blur; the largest region on a clean video covers none.
+// A ghost must cover at least this many pixels above the contrast. The
+// smallest animal of the library (radius 4, 49 pixels) covers about 80 after
+// the blur, larger ones from 130 (radius 5) to 3100 (radius 30); a speck of
+// radius 2 covers fewer than 30, and the walking videos none at all.
 inline constexpr int ghost_min_size = 30;
 
 // Where the two backgrounds differ: the centre (x, y) of the region, in
