@@ -108,8 +108,9 @@ TEST(BackgroundOption, ReadsEachForm) {
             velt::cli::parse_cli(std::vector<std::string>{"--background", c.value, "a.avi"});
         ASSERT_TRUE(options.ok()) << c.value << ": " << options.error();
         EXPECT_EQ(options->params.background.rule, c.rule) << c.value;
-        if (c.rule == BackgroundChoice::Rule::frames)
+        if (c.rule == BackgroundChoice::Rule::frames) {
             EXPECT_EQ(options->params.background.frames, c.frames) << c.value;
+        }
     }
     auto defaults = velt::cli::parse_cli(std::vector<std::string>{"a.avi"});
     ASSERT_TRUE(defaults.ok());

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QtTest>
+#include <cmath>
 #include <filesystem>
 #include <opencv2/imgproc.hpp>
 #include <string>
