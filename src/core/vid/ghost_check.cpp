@@ -3,10 +3,56 @@
 #include <cmath>
 #include <memory>
 #include <opencv2/imgproc.hpp>
+#include <vector>
 
 #include "core/vid/frames.hpp"
 
 namespace velt {
+
+namespace {
+
+// The largest 8-connected region of non-zero pixels of `above`: its pixel
+// count and the sums of its x and y. Labelled here, one pixel at a time:
+// OpenCV's labelling hands the work to a thread pool that a check running
+// beside a tracking run gains nothing from.
+struct Region {
+    int size = 0;
+    double sum_x = 0.0;
+    double sum_y = 0.0;
+};
+
+Region largest_region(cv::Mat& above) {
+    Region largest;
+    std::vector<cv::Point> pending;
+    for (int y = 0; y < above.rows; ++y) {
+        for (int x = 0; x < above.cols; ++x) {
+            if (above.at<uchar>(y, x) == 0) continue;
+            Region region;
+            above.at<uchar>(y, x) = 0;
+            pending.push_back({x, y});
+            while (!pending.empty()) {
+                const cv::Point p = pending.back();
+                pending.pop_back();
+                ++region.size;
+                region.sum_x += p.x;
+                region.sum_y += p.y;
+                for (int dy = -1; dy <= 1; ++dy) {
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const cv::Point q{p.x + dx, p.y + dy};
+                        if (q.x < 0 || q.y < 0 || q.x >= above.cols || q.y >= above.rows) continue;
+                        if (above.at<uchar>(q) == 0) continue;
+                        above.at<uchar>(q) = 0;
+                        pending.push_back(q);
+                    }
+                }
+            }
+            if (region.size > largest.size) largest = region;
+        }
+    }
+    return largest;
+}
+
+}  // namespace
 
 std::optional<GhostRegion> find_ghost(const cv::Mat& first, const cv::Mat& spread) {
     if (first.empty() || first.size() != spread.size() || first.type() != CV_8UC1 ||
@@ -16,20 +62,12 @@ std::optional<GhostRegion> find_ghost(const cv::Mat& first, const cv::Mat& sprea
     cv::absdiff(first, spread, difference);
     cv::blur(difference, difference, cv::Size(ghost_blur, ghost_blur));
     cv::Mat above = difference > ghost_contrast;
-    cv::Mat labels, stats, centroids;
-    const int count = cv::connectedComponentsWithStats(above, labels, stats, centroids, 8, CV_32S);
-    int largest = 0;  // label 0 is everything at or below the contrast
-    for (int label = 1; label < count; ++label) {
-        if (largest == 0 ||
-            stats.at<int>(label, cv::CC_STAT_AREA) > stats.at<int>(largest, cv::CC_STAT_AREA))
-            largest = label;
-    }
-    if (largest == 0 || stats.at<int>(largest, cv::CC_STAT_AREA) < ghost_min_size)
-        return std::nullopt;
+    const Region largest = largest_region(above);
+    if (largest.size < ghost_min_size) return std::nullopt;
     GhostRegion region;
-    region.place = {static_cast<int>(std::lround(centroids.at<double>(largest, 0))),
-                    static_cast<int>(std::lround(centroids.at<double>(largest, 1)))};
-    region.size = stats.at<int>(largest, cv::CC_STAT_AREA);
+    region.place = {static_cast<int>(std::lround(largest.sum_x / largest.size)),
+                    static_cast<int>(std::lround(largest.sum_y / largest.size))};
+    region.size = largest.size;
     return region;
 }
 
