@@ -16,10 +16,13 @@
 //
 // BM_VeltTrackAgainstDecoding: the velt-track command (a process of its own,
 // the check included) beside a loop that only decodes every frame, on the
-// same clip, as bench_tracking measures them.
+// same clip, as bench_tracking measures them; also with --background spread,
+// which runs no check. Counters: frames per second, the ratio of the speeds,
+// and the processor seconds per run of each.
 
 #include <benchmark/benchmark.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -190,8 +193,20 @@ fs::path velt_track_path() {
     return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "src" / "velt-track";
 }
 
-void run_velt_track(const fs::path& program, const std::string& video) {
-    std::vector<std::string> args{program.string(), "--quiet", video};
+// Processor time (user and system) used so far by this process or by its
+// finished child processes.
+double cpu_seconds(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+void run_velt_track(const fs::path& program, const std::string& video,
+                    const std::string& background) {
+    std::vector<std::string> args{program.string(), "--quiet", "--background", background, video};
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -204,8 +219,11 @@ void run_velt_track(const fs::path& program, const std::string& video) {
         throw std::runtime_error("velt-track failed on " + video);
 }
 
+// Arg: 0 velt-track as researchers run it (--background first, the check
+// included), 1 with --background spread (no check), for the check's share.
 void BM_VeltTrackAgainstDecoding(benchmark::State& state) {
     const std::string video = clip().path().string();
+    const std::string background = state.range(0) == 0 ? "first" : "spread";
     const fs::path program = velt_track_path();
     if (!fs::exists(program)) {
         state.SkipWithError(("velt-track is not built at " + program.string()).c_str());
@@ -213,21 +231,34 @@ void BM_VeltTrackAgainstDecoding(benchmark::State& state) {
     }
     cv::setNumThreads(1);
     double decode_seconds = 0.0;
+    double decode_cpu = 0.0;
     double command_seconds = 0.0;
+    double command_cpu = 0.0;
     int64_t frames = 0;
     for (auto _ : state) {
         auto start = Clock::now();
+        double cpu = cpu_seconds(RUSAGE_SELF);
         frames = decode_only(video);
         decode_seconds += seconds_since(start);
+        decode_cpu += cpu_seconds(RUSAGE_SELF) - cpu;
         start = Clock::now();
-        run_velt_track(program, video);
+        cpu = cpu_seconds(RUSAGE_CHILDREN);
+        run_velt_track(program, video, background);
         command_seconds += seconds_since(start);
+        command_cpu += cpu_seconds(RUSAGE_CHILDREN) - cpu;
     }
     const double runs = static_cast<double>(state.iterations());
-    state.counters["decode_fps"] = frames * runs / decode_seconds;
-    state.counters["velt_track_fps"] = frames * runs / command_seconds;
+    state.counters["decode_fps"] = static_cast<double>(frames) * runs / decode_seconds;
+    state.counters["velt_track_fps"] = static_cast<double>(frames) * runs / command_seconds;
     state.counters["ratio"] = decode_seconds / command_seconds;
+    state.counters["decode_cpu_s"] = decode_cpu / runs;
+    state.counters["velt_track_cpu_s"] = command_cpu / runs;
+    state.SetLabel("--background " + background);
 }
-BENCHMARK(BM_VeltTrackAgainstDecoding)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VeltTrackAgainstDecoding)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
