@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 #include <opencv2/imgproc.hpp>
+#include <system_error>
 #include <vector>
 
 #include "core/vid/frames.hpp"
@@ -85,18 +86,23 @@ Result<RunBackground> RunBackground::start(const std::string& path,
     RunBackground run;
     run.background_ = std::move(*background);
     if (choice.rule != BackgroundChoice::Rule::first) return run;
-    run.check_ = std::async(std::launch::async,
-                            [path, frame_count, first = run.background_.clone(),
-                             capture = std::move(capture), store = std::move(store)]() mutable {
-                                const SampleFrames spread = spread_sample_frames(frame_count);
-                                // A video that breaks off before the end its header promises
-                                // lacks the late frames: its background goes unchecked.
-                                if (!read_frames(*capture, path, spread, store))
-                                    return std::optional<GhostRegion>();
-                                auto other = background_of(store, spread);
-                                if (!other) return std::optional<GhostRegion>();
-                                return find_ghost(first, *other);
-                            });
+    // Without a thread to spare the background goes unchecked: the check
+    // only ever adds a warning.
+    try {
+        run.check_ = std::async(std::launch::async,
+                                [path, frame_count, first = run.background_.clone(),
+                                 capture = std::move(capture), store = std::move(store)]() mutable {
+                                    const SampleFrames spread = spread_sample_frames(frame_count);
+                                    // A video that breaks off before the end its header promises
+                                    // lacks the late frames: its background goes unchecked.
+                                    if (!read_frames(*capture, path, spread, store))
+                                        return std::optional<GhostRegion>();
+                                    auto other = background_of(store, spread);
+                                    if (!other) return std::optional<GhostRegion>();
+                                    return find_ghost(first, *other);
+                                });
+    } catch (const std::system_error&) {
+    }
     return run;
 }
 
