@@ -39,7 +39,7 @@ cmake --build "$tsan_build"
 # tests run as they are.
 no_aslr=()
 if setarch "$(uname -m)" -R true 2>/dev/null; then no_aslr=(setarch "$(uname -m)" -R); fi
-threaded='^(FrameReader|BackgroundCache|AbsoluteTracker|DifferentialTracker|MultiAnimalTracker|VeltTrack|VeltTrackAnimals|VeltAnalyze|AnalyzeMeasures)\.'
+threaded='^(FrameReader|BackgroundCache|AbsoluteTracker|DifferentialTracker|MultiAnimalTracker|VeltTrack|VeltTrackAnimals|VeltAnalyze|AnalyzeMeasures|GhostCheck|BackgroundOption)\.'
 threaded+='|^(Fractions/AbsoluteThreshold|Buffers/DifferentialReference)\.'
 threaded+='|^ReadCoordinates\.ReadersOnSeveralThreads'
 "${no_aslr[@]}" ctest --test-dir "$tsan_build" --output-on-failure --no-tests=error \

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "cli/background_option.hpp"
 #include "core/track/coordinate.hpp"
 #include "core/track/data_file.hpp"
 #include "core/track/number_text.hpp"
@@ -40,6 +41,12 @@ Status apply(CliOptions& options, std::string_view name, const std::string& valu
             options.method = Method::differential;
         else
             return bad("--method is absolute or differential, not \"" + value + "\"");
+        return {};
+    }
+    if (name == "--background") {
+        auto choice = parse_background_option(value);
+        if (!choice) return bad(choice.error());
+        options.params.background = *choice;
         return {};
     }
     if (name == "--threshold") {
@@ -95,8 +102,8 @@ Status apply(CliOptions& options, std::string_view name, const std::string& valu
 }
 
 bool takes_value(std::string_view name) {
-    for (std::string_view known : {"--method", "--threshold", "--blur", "--buffer", "--format",
-                                   "--units", "--coefficient", "--jobs", "--animals"}) {
+    for (std::string_view known : {"--method", "--background", "--threshold", "--blur", "--buffer",
+                                   "--format", "--units", "--coefficient", "--jobs", "--animals"}) {
         if (name == known) return true;
     }
     return false;
@@ -188,12 +195,13 @@ Options:
                       absolute (default): compare every frame with the
                       video's background; differential: compare it with the
                       frame BUFFER - 1 frames earlier
-  --threshold F       a frame counts as found when its difference exceeds F
+)text") + background_usage() +
+           R"text(  --threshold F       a frame counts as found when its difference exceeds F
                       times the largest difference so far (default 0.25)
   --blur N            side of the box filter in pixels, 1 to 10000 (default 5)
   --buffer N          frames kept by the differential method, at least 1
                       (default 60)
-  --format TEMPLATE   coordinate line template (default ")text") +
+  --format TEMPLATE   coordinate line template (default ")text" +
            default_template + R"text(")
   --units U --coefficient C
                       calibration for the header: C units U per pixel
@@ -220,6 +228,13 @@ before the frame count its header promises is tracked and reported as
 "path: the video ended after R of N frames"; its data file's Frames and
 Duration then describe the R frames read. Ctrl+C stops every run without
 writing its data file; a data file is always written whole.
+
+With --background first, each video's background is compared with the spread
+one: where an animal rests at the start of the video, it stays in the first
+as a ghost the tracker may follow instead of the animal. Such a video is
+tracked all the same and reported on standard error as "path: an animal
+resting at (x, y) stays in the background (N pixels) and may be tracked in
+place of the animal; --background spread avoids it".
 
 Exit status: 0 when every video was tracked, 1 when any was not, 2 on bad
 arguments.

@@ -6,9 +6,9 @@
 #include <thread>
 #include <vector>
 
+#include "cli/background_option.hpp"
 #include "cli/progress_board.hpp"
 #include "core/tracking/data_targets.hpp"
-#include "core/vid/background.hpp"
 
 namespace velt::cli {
 
@@ -33,20 +33,20 @@ private:
 }  // namespace
 
 RunResult track_video(const CliOptions& options, const std::string& video,
-                      const RunCallbacks& callbacks) {
+                      const RunCallbacks& callbacks,
+                      const std::function<void(const std::string&)>& warn) {
     RunInput input;
     input.video_path = video;
     input.params = options.params;
     input.header.units = options.units;
     input.header.coefficient = options.coefficient;
     if (options.method == Method::differential) return process_diff(input, callbacks);
-    const BackgroundSource background = [&video] {
-        // A cache of its own: every video gets its own background.
-        BackgroundCache cache;
-        return get_bg_mul(cache, video);
-    };
-    if (options.params.animals >= 2) return process_multiple(input, background, callbacks);
-    return process2(input, background, callbacks);
+    return track_with_background(video, options.params.background, warn,
+                                 [&](const BackgroundSource& background) {
+                                     if (options.params.animals >= 2)
+                                         return process_multiple(input, background, callbacks);
+                                     return process2(input, background, callbacks);
+                                 });
 }
 
 int run_velt_track(std::span<const std::string> args, std::ostream& out, std::ostream& err,
@@ -89,7 +89,9 @@ int run_velt_track(std::span<const std::string> args, std::ostream& out, std::os
                     entry.processed.store(processed, std::memory_order_relaxed);
                     entry.frame_count.store(frame_count, std::memory_order_relaxed);
                 };
-                const RunResult result = track_video(options, video, callbacks);
+                const RunResult result =
+                    track_video(options, video, callbacks,
+                                [&board](const std::string& line) { board.say(line); });
                 tracked[*index] = result.ok() ? 1 : 0;
                 if (result.ok() && !result.warning.empty()) board.say(result.warning);
                 std::string line;

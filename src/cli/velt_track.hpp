@@ -2,6 +2,7 @@
 // velt-track: the single-animal trackers over many videos, without the GUI.
 
 #include <atomic>
+#include <functional>
 #include <ostream>
 #include <span>
 #include <string>
@@ -23,8 +24,11 @@ inline constexpr int exit_usage = 2;        // the arguments were wrong
 int run_velt_track(std::span<const std::string> args, std::ostream& out, std::ostream& err,
                    const std::atomic<bool>& interrupt, bool live_progress);
 
-// Tracks one video as the options say, writing its data file beside it.
+// Tracks one video as the options say, writing its data file beside it;
+// `warn` receives the line about a resting animal that the automatic
+// background keeps.
 RunResult track_video(const CliOptions& options, const std::string& video,
-                      const RunCallbacks& callbacks);
+                      const RunCallbacks& callbacks,
+                      const std::function<void(const std::string&)>& warn = {});
 
 }  // namespace velt::cli

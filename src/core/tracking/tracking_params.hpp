@@ -8,6 +8,7 @@
 
 #include "core/common/result.hpp"
 #include "core/track/coordinate.hpp"
+#include "core/vid/background.hpp"
 
 namespace velt {
 
@@ -35,6 +36,9 @@ struct TrackerParams {
     double fraction = default_fraction;  // relative threshold
     int64_t buffer = default_buffer;     // frames kept by the differential tracker
     int64_t animals = 1;                 // animals followed by the multi-animal tracker
+    // The frames the background is estimated from, where a run estimates it
+    // itself (velt-track); the GUI's runs take the current video's background.
+    BackgroundChoice background;
 };
 
 // The box filter needs a side of at least one pixel.

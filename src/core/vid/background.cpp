@@ -17,14 +17,6 @@ std::string size_text(const cv::Mat& m) {
     return std::to_string(m.cols) + "x" + std::to_string(m.rows);
 }
 
-// The frame count the back end reports, truncated; unknown or absurd counts
-// (negative, NaN, beyond int) count as 0, which samples frame 0 four times.
-int frame_count_of(const cv::VideoCapture& capture) {
-    double count = capture.get(cv::CAP_PROP_FRAME_COUNT);
-    if (!(count >= 0.0) || count > static_cast<double>(INT_MAX)) return 0;
-    return static_cast<int>(count);
-}
-
 inline std::uint8_t distance(std::uint8_t a, std::uint8_t b) {
     return static_cast<std::uint8_t>(a > b ? a - b : b - a);
 }
@@ -78,7 +70,7 @@ Result<cv::Mat> estimate_from_path(const std::string& path, bool use_frame_count
     cv::VideoCapture capture;
     if (auto opened = open_video(capture, path); !opened) return Error{opened.error()};
     SampleFrames frames =
-        use_frame_count ? background_sample_frames(frame_count_of(capture)) : given;
+        use_frame_count ? background_sample_frames(sampled_frame_count(capture)) : given;
     return estimate_background(capture, path, frames);
 }
 
@@ -100,6 +92,25 @@ SampleFrames background_sample_frames(int frame_count) {
     const int quarter = frame_count / 4;
     for (int i = 0; i < 4; ++i) frames[i] = static_cast<int>(i * 0.25 * quarter + 0.25);
     return frames;
+}
+
+SampleFrames spread_sample_frames(int frame_count) {
+    SampleFrames frames{};
+    const int64_t count = std::max(frame_count, 0);
+    for (int i = 0; i < 4; ++i) frames[i] = static_cast<int>((2 * i + 1) * count / 8);
+    return frames;
+}
+
+SampleFrames sample_frames_for(const BackgroundChoice& choice, int frame_count) {
+    switch (choice.rule) {
+        case BackgroundChoice::Rule::first:
+            return background_sample_frames(frame_count);
+        case BackgroundChoice::Rule::spread:
+            return spread_sample_frames(frame_count);
+        case BackgroundChoice::Rule::frames:
+            return choice.frames;
+    }
+    return background_sample_frames(frame_count);
 }
 
 Result<cv::Mat> combine_samples(const SamplePictures& samples) {
@@ -128,24 +139,67 @@ Result<cv::Mat> combine_samples(const SamplePictures& samples) {
 
 Result<cv::Mat> estimate_background(cv::VideoCapture& capture, const std::string& path,
                                     const SampleFrames& frames) {
+    auto backgrounds = estimate_backgrounds(capture, path, std::span(&frames, 1));
+    if (!backgrounds) return Error{backgrounds.error()};
+    return std::move(backgrounds->front());
+}
+
+Status read_frames(cv::VideoCapture& capture, const std::string& path, const SampleFrames& frames,
+                   FrameStore& store) {
+    SampleFrames rising = frames;
+    std::sort(rising.begin(), rising.end());
+    for (int n : rising) {
+        if (store.contains(n)) continue;
+        cv::Mat frame = read_frame_at(capture, n, path);
+        if (frame.empty())
+            return Error{"Cannot read frame " + std::to_string(n) + " of " + path +
+                         " for the background"};
+        store.emplace(n, std::move(frame));
+    }
+    return {};
+}
+
+Result<cv::Mat> background_of(const FrameStore& store, const SampleFrames& frames) {
     SamplePictures samples;
     for (size_t j = 0; j < frames.size(); ++j) {
-        // A frame number sampled twice (short videos give 0, 0, 0, 0) is read
-        // once: seeking back to a frame already read fails in a video of a
-        // single frame, and reading it again could only give the same pixels.
-        const auto* earlier = std::find(frames.begin(), frames.begin() + j, frames[j]);
-        if (earlier != frames.begin() + j) {
-            samples[j] = samples[static_cast<size_t>(earlier - frames.begin())];
-            continue;
-        }
-        samples[j] = read_frame_at(capture, frames[j], path);
-        if (samples[j].empty())
-            return Error{"Cannot read frame " + std::to_string(frames[j]) + " of " + path +
-                         " for the background"};
+        const auto found = store.find(frames[j]);
+        if (found == store.end())
+            return Error{"Frame " + std::to_string(frames[j]) + " was not read"};
+        samples[j] = found->second;
     }
     auto combined = combine_samples(samples);
     if (!combined) return combined;
     return to_grey(*combined);
+}
+
+Result<std::vector<cv::Mat>> estimate_backgrounds(cv::VideoCapture& capture,
+                                                  const std::string& path,
+                                                  std::span<const SampleFrames> choices) {
+    FrameStore store;
+    for (const SampleFrames& frames : choices) {
+        if (auto read = read_frames(capture, path, frames, store); !read)
+            return Error{read.error()};
+    }
+    std::vector<cv::Mat> backgrounds;
+    for (const SampleFrames& frames : choices) {
+        auto background = background_of(store, frames);
+        if (!background) return Error{background.error()};
+        backgrounds.push_back(std::move(*background));
+    }
+    return backgrounds;
+}
+
+int sampled_frame_count(const cv::VideoCapture& capture) {
+    const double count = capture.get(cv::CAP_PROP_FRAME_COUNT);
+    if (!(count >= 0.0) || count > static_cast<double>(INT_MAX)) return 0;
+    return static_cast<int>(count);
+}
+
+Result<cv::Mat> get_bg_chosen(const std::string& path, const BackgroundChoice& choice) {
+    cv::VideoCapture capture;
+    if (auto opened = open_video(capture, path); !opened) return Error{opened.error()};
+    return estimate_background(capture, path,
+                               sample_frames_for(choice, sampled_frame_count(capture)));
 }
 
 Result<cv::Mat> get_bg(BackgroundCache& cache, const std::string& path) {

@@ -23,6 +23,7 @@
 #include "gui/tracking/progress_window.hpp"
 #include "gui/tracking/tracking_job.hpp"
 #include "gui/vid/background.hpp"
+#include "gui/vid/ghost_notice.hpp"
 #include "gui/vid/image_convert.hpp"
 
 namespace velt::gui {
@@ -158,6 +159,7 @@ void start_run(TrackingKind kind, const std::string& video, const TrackerParams&
                                  std::move(sinks), qApp);
     *own_job = active_job;
     active_job->start();
+    if (kind == Kind::process) tell_of_ghost();
 }
 
 bool refuse_while_running() {

@@ -1,7 +1,9 @@
 #include "gui/vid/background_editor.hpp"
 
+#include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -32,7 +34,8 @@ QSize editor_size(cv::Size background) {
 
 }  // namespace
 
-BackgroundEditor::BackgroundEditor(const cv::Mat& background, int frame_count) {
+BackgroundEditor::BackgroundEditor(const cv::Mat& background, int frame_count)
+    : frame_count_(std::max(frame_count, 0)) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName("bg_maker");
     setWindowTitle("Background Editor");
@@ -61,10 +64,17 @@ BackgroundEditor::BackgroundEditor(const cv::Mat& background, int frame_count) {
         controls->addWidget(slider);
         sliders_.push_back(slider);
     }
+    // Side by side, so that the controls keep the height the window leaves them.
+    auto* buttons = new QHBoxLayout;
+    auto* spread_button = new QPushButton("Spread", this);
+    spread_button->setObjectName("spread");
+    connect(spread_button, &QPushButton::clicked, this, &BackgroundEditor::spread);
+    buttons->addWidget(spread_button);
     auto* save_button = new QPushButton("Save", this);
     save_button->setObjectName("save");
     connect(save_button, &QPushButton::clicked, this, &BackgroundEditor::save);
-    controls->addWidget(save_button);
+    buttons->addWidget(save_button);
+    controls->addLayout(buttons);
     layout->addLayout(controls);
     resize(editor_size(background.size()));
 }
@@ -129,6 +139,16 @@ void BackgroundEditor::save() {
     }
     store_background(background);
     close();
+}
+
+void BackgroundEditor::spread() {
+    const SampleFrames frames = spread_sample_frames(frame_count_);
+    // One preview for the four sliders, not one per slider.
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const QSignalBlocker quiet(sliders_[i]);
+        sliders_[i]->setValue(frames[i]);
+    }
+    update_preview();
 }
 
 void on_background() {

@@ -40,10 +40,15 @@ public:
     void update_preview();
     // Stores the chosen frames' background as the current video's and closes.
     void save();
+    // Sets the sliders to the frames at 1/8, 3/8, 5/8 and 7/8 of the video
+    // and shows their background: the cure for an animal that rests at the
+    // start and stays in the automatic background.
+    void spread();
 
 private:
     void show_result(int64_t request, const SampleFrames& frames, Result<cv::Mat> background);
 
+    const int frame_count_;
     std::vector<QSlider*> sliders_;
     ImageCanvas* preview_ = nullptr;
     std::vector<std::thread> workers_;
