@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/common/bounded_number.hpp"
 #include "core/common/result.hpp"
 #include "core/track/coordinate.hpp"
 
@@ -15,10 +16,6 @@ inline constexpr double default_fraction = 0.25;
 inline constexpr int64_t default_blur = 5;
 inline constexpr int64_t default_buffer = 60;
 
-// A box filter wider than this only costs time and memory: far beyond any
-// frame's size, the blurred picture is flat.
-inline constexpr int64_t max_blur = 10000;
-
 struct TrackerParams {
     int64_t blur = default_blur;  // side of the square box filter, pixels
     std::string coord_template = default_template;
@@ -26,10 +23,11 @@ struct TrackerParams {
     int64_t buffer = default_buffer;     // frames kept by the differential tracker
 };
 
-// The box filter needs a side of at least one pixel.
+// The box filter needs a side of at least one pixel, and at most max_blur.
 Status check_blur(int64_t blur);
 
-// The differential tracker needs at least the current frame in its buffer.
+// The differential tracker needs at least the current frame in its buffer,
+// and keeps at most max_buffer frames.
 Status check_buffer(int64_t buffer);
 
 // Lines written with a template must read back: its pattern has to compile.
