@@ -19,7 +19,7 @@ inline constexpr int64_t max_picture_side = 16000;
 
 // Parts a track is cut into for a graph or a table. Their lengths are also
 // listed on one line of an output window, which takes tens of seconds to lay
-// out a line of a million numbers; a hundred thousand take well under one.
+// out a line of a million numbers; a hundred thousand take a tenth of that.
 inline constexpr int64_t max_parts = 100'000;
 
 // Side of the box filter that blurs frames, pixels: far beyond any frame's
