@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "cli/background_option.hpp"
+#include "core/common/bounded_number.hpp"
 #include "core/track/coordinate.hpp"
 #include "core/track/data_file.hpp"
 #include "core/track/number_text.hpp"
@@ -23,13 +24,13 @@ Result<double> finite_real(std::string_view option, const std::string& text) {
     return *value;
 }
 
-Result<int64_t> whole_number(std::string_view option, const std::string& text, int64_t minimum) {
-    const std::optional<int64_t> value = parse_integer(text);
-    if (!value || *value < minimum) {
-        return bad(std::string(option) + " needs a whole number of at least " +
-                   std::to_string(minimum) + ", not \"" + text + "\"");
-    }
-    return *value;
+// The option's value within its bounds; the message is the one the forms
+// show for the same number, after the option's name.
+Result<int64_t> bounded(std::string_view option, std::string_view label, const std::string& text,
+                        int64_t minimum, int64_t maximum) {
+    auto value = read_bounded_whole(label, text, minimum, maximum);
+    if (!value) return bad(std::string(option) + ": " + value.error());
+    return value;
 }
 
 // Applies one option with its value; false when the option is unknown.
@@ -56,14 +57,13 @@ Status apply(CliOptions& options, std::string_view name, const std::string& valu
         return {};
     }
     if (name == "--blur") {
-        auto blur = whole_number(name, value, 1);
+        auto blur = bounded(name, "Blur radius", value, 1, max_blur);
         if (!blur) return bad(blur.error());
-        if (auto usable = check_blur(*blur); !usable) return usable;
         options.params.blur = *blur;
         return {};
     }
     if (name == "--buffer") {
-        auto buffer = whole_number(name, value, 1);
+        auto buffer = bounded(name, "Buffer size", value, 1, max_buffer);
         if (!buffer) return bad(buffer.error());
         options.params.buffer = *buffer;
         return {};
@@ -85,15 +85,13 @@ Status apply(CliOptions& options, std::string_view name, const std::string& valu
         return {};
     }
     if (name == "--animals") {
-        auto animals = whole_number(name, value, 1);
+        auto animals = bounded(name, "Animal count", value, 1, max_animals);
         if (!animals) return bad(animals.error());
-        if (auto usable = check_animals(*animals); !usable)
-            return bad("--animals: " + usable.error());
         options.params.animals = *animals;
         return {};
     }
     if (name == "--jobs") {
-        auto jobs = whole_number(name, value, 1);
+        auto jobs = bounded(name, "Jobs", value, 1, max_jobs);
         if (!jobs) return bad(jobs.error());
         options.jobs = *jobs;
         return {};
@@ -198,22 +196,26 @@ Options:
 )text") + background_usage() +
            R"text(  --threshold F       a frame counts as found when its difference exceeds F
                       times the largest difference so far (default 0.25)
-  --blur N            side of the box filter in pixels, 1 to 10000 (default 5)
-  --buffer N          frames kept by the differential method, at least 1
+  --blur N            side of the box filter in pixels, 1 to )text") +
+           std::to_string(max_blur) + R"text( (default 5)
+  --buffer N          frames kept by the differential method, 1 to )text" +
+           std::to_string(max_buffer) + R"text(
                       (default 60)
   --format TEMPLATE   coordinate line template (default ")text" +
            default_template + R"text(")
   --units U --coefficient C
                       calibration for the header: C units U per pixel
-  --animals N         follow N animals (default 1). From 2 on: the
+  --animals N         follow N animals, 1 to )text" +
+           std::to_string(max_animals) + R"text( (default 1). From 2 on: the
                       multi-animal tracker, with blur 6 and threshold 0
                       unless given; each frame's N strongest differences
                       go to the animals whose last positions are nearest,
                       and an animal's line is missing in frames where it
                       was not found. Absolute method and default template
                       only.
-  --jobs N            track up to N videos at once (default 1; each video
-                      keeps about two cores busy)
+  --jobs N            track up to N videos at once, 1 to )text" +
+           std::to_string(max_jobs) + R"text( (default 1; each
+                      video keeps about two cores busy)
   -q, --quiet         no progress bars
       --verbose       let the video decoder's own messages (FFmpeg's about
                       damaged data) through to standard error

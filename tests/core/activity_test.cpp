@@ -193,17 +193,18 @@ TEST(ActivityGraph, RefusesWhatCannotBeDrawn) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {walk(5), 0, 10, "Width and height must be at least 1."},
-        {walk(5), 10, -1, "Width and height must be at least 1."},
+        {walk(5), 0, 10, "Width must be a whole number from 1 to 16000"},
+        {walk(5), 10, -1, "Height must be a whole number from 1 to 16000"},
         {{}, 10, 10, "The track is empty: there is no activity to show."},
-        {walk(5), 3000000000, 10, "A graph of 3000000000 x 10 pixels is too large."},
-        {walk(5), 40000, 40000, "A graph of 40000 x 40000 pixels is too large."},
+        {walk(5), 3000000000, 10, "Width must be a whole number from 1 to 16000"},
+        {walk(5), 40000, 40000, "Width must be a whole number from 1 to 16000"},
+        {walk(5), 16000, 16001, "Height must be a whole number from 1 to 16000"},
     };
     for (const Case& c : cases) {
         auto graph = velt::activity_graph(c.track, c.width, c.height, 3, 1.0);
         ASSERT_FALSE(graph) << c.message;
         EXPECT_EQ(graph.error(), c.message);
-        EXPECT_EQ(velt::check_activity(c.track, c.width, c.height).error(), c.message);
+        EXPECT_EQ(velt::check_activity(c.track, c.width, c.height, 3).error(), c.message);
     }
 }
 

@@ -115,6 +115,40 @@ TEST(VeltTrack, BadArgumentsExitWithTwoAndTheUsage) {
     }
 }
 
+TEST(VeltTrack, NumbersAtTheirBoundRunAndPastItExitWithTwo) {
+    struct Case {
+        std::vector<std::string> options;
+        std::string message;  // empty: accepted
+    };
+    const Case cases[] = {
+        {{"--blur", "10000"}, ""},
+        {{"--blur", "10001"}, "--blur: Blur radius must be a whole number from 1 to 10000"},
+        {{"--method", "differential", "--buffer", "1000"}, ""},
+        {{"--method", "differential", "--buffer", "1001"},
+         "--buffer: Buffer size must be a whole number from 1 to 1000"},
+        {{"--jobs", "64"}, ""},
+        {{"--jobs", "65"}, "--jobs: Jobs must be a whole number from 1 to 64"},
+        {{"--jobs", "99999999999999999999"}, "--jobs: Jobs must be a whole number from 1 to 64"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const TestVideo video = write_test_video(dir / "clip.mkv", walking_blob(12));
+        std::vector<std::string> args = c.options;
+        args.push_back(video.path().string());
+        const Outcome outcome = run(args);
+        const std::string context = c.options.front() + " " + c.options.back();
+        if (c.message.empty()) {
+            EXPECT_EQ(outcome.status, velt::cli::exit_tracked) << context << ": " << outcome.err;
+            EXPECT_EQ(velt::read_first_block(text_of(data_of(video))).size(), 12u) << context;
+        } else {
+            EXPECT_EQ(outcome.status, velt::cli::exit_usage) << context;
+            EXPECT_EQ(outcome.err.rfind("velt-track: " + c.message + "\n", 0), 0u)
+                << context << ": " << outcome.err;
+            EXPECT_FALSE(fs::exists(data_of(video))) << context;
+        }
+    }
+}
+
 TEST(VeltTrack, WritesTheSameDataFileAsTheGuiAndReportsAFailedVideo) {
     TempDir dir;
     const TestVideo first = write_test_video(dir / "first.mkv", walking_blob(30, 1));

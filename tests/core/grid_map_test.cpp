@@ -202,16 +202,10 @@ TEST(CellGrid, GridsWithoutCellsOrFinerThanThePictureAreRefused) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {{640, 480}, {0, 3}, "The grid needs at least 1 column and 1 row."},
-        {{640, 480}, {4, -2}, "The grid needs at least 1 column and 1 row."},
-        {{640, 480},
-         {641, 1},
-         "The grid can have at most 640 columns and 480 rows: one per "
-         "pixel of the background."},
-        {{640, 480},
-         {1, INT64_MAX},
-         "The grid can have at most 640 columns and 480 rows: one "
-         "per pixel of the background."},
+        {{640, 480}, {0, 3}, "X must be a whole number from 1 to 640"},
+        {{640, 480}, {4, -2}, "Y must be a whole number from 1 to 480"},
+        {{640, 480}, {641, 1}, "X must be a whole number from 1 to 640"},
+        {{640, 480}, {1, INT64_MAX}, "Y must be a whole number from 1 to 480"},
         {{0, 0}, {1, 1}, "The background is empty."},
     };
     for (const Case& c : cases) {
@@ -498,10 +492,10 @@ TEST(GridMap, MatchesDrawingEveryCellAsDefined) {
 TEST(GridMap, RefusesABadGridOrBackground) {
     auto no_cells = velt::sector_map(grey({96, 72}, 100), {}, {0, 3});
     ASSERT_FALSE(no_cells);
-    EXPECT_EQ(no_cells.error(), "The grid needs at least 1 column and 1 row.");
+    EXPECT_EQ(no_cells.error(), "X must be a whole number from 1 to 96");
     auto negative = velt::intersection_map(grey({96, 72}, 100), {}, {3, -1}, 0);
     ASSERT_FALSE(negative);
-    EXPECT_EQ(negative.error(), "The grid needs at least 1 column and 1 row.");
+    EXPECT_EQ(negative.error(), "Y must be a whole number from 1 to 72");
     const cv::Mat colour(72, 96, CV_8UC3, cv::Scalar(1, 2, 3));
     auto not_grey = velt::sector_map(colour, {}, {2, 2});
     ASSERT_FALSE(not_grey);

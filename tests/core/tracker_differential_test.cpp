@@ -250,13 +250,13 @@ TEST(DifferentialTracker, CancelWritesNothing) {
     EXPECT_FALSE(std::filesystem::exists(velt::fname_to_data(video.path().string())));
 }
 
-TEST(DifferentialTracker, RefusesABufferBelowOne) {
+TEST(DifferentialTracker, RefusesABufferBelowOneOrPastItsBound) {
     TempDir dir;
     const TestVideo video = write_test_video(dir / "walk.mkv", walking_blob(10));
-    for (int64_t buffer : {0, -3}) {
+    for (int64_t buffer : {int64_t{0}, int64_t{-3}, int64_t{1001}, int64_t{1} << 40}) {
         const RunResult result = velt::process_diff(input_for(video, buffer), {});
         EXPECT_EQ(result.outcome, RunOutcome::failed) << buffer;
-        EXPECT_NE(result.error.find("buffer"), std::string::npos) << result.error;
+        EXPECT_EQ(result.error, "Buffer size must be a whole number from 1 to 1000") << buffer;
     }
     EXPECT_FALSE(std::filesystem::exists(velt::fname_to_data(video.path().string())));
 }

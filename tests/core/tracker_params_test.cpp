@@ -30,19 +30,24 @@ TEST(TrackerParams, BlurMustBeAUsableBoxSide) {
         const velt::Status status = velt::check_blur(c.value);
         EXPECT_EQ(status.ok(), c.accepted) << c.value;
         if (!c.accepted) {
-            EXPECT_NE(status.error().find("blur radius"), std::string::npos) << status.error();
+            EXPECT_EQ(status.error(), "Blur radius must be a whole number from 1 to 10000");
         }
     }
 }
 
-TEST(TrackerParams, BufferMustHoldAtLeastTheCurrentFrame) {
-    const NumberCase cases[] = {
-        {-5, false}, {0, false}, {1, true}, {60, true}, {int64_t{1} << 40, true}};
+TEST(TrackerParams, BufferHoldsTheCurrentFrameAndAtMostAThousand) {
+    const NumberCase cases[] = {{-5, false},
+                                {0, false},
+                                {1, true},
+                                {60, true},
+                                {1000, true},
+                                {1001, false},
+                                {int64_t{1} << 40, false}};
     for (const auto& c : cases) {
         const velt::Status status = velt::check_buffer(c.value);
         EXPECT_EQ(status.ok(), c.accepted) << c.value;
         if (!c.accepted) {
-            EXPECT_NE(status.error().find("buffer size"), std::string::npos) << status.error();
+            EXPECT_EQ(status.error(), "Buffer size must be a whole number from 1 to 1000");
         }
     }
 }

@@ -212,11 +212,11 @@ private slots:
         const QImage before = shown();
         run_activity("0", "500", "4", work / "graph.png");
         QCOMPARE(texts_of(session.take_errors()),
-                 QStringList{"Width and height must be at least 1."});
+                 QStringList{"Width must be a whole number from 1 to 16000"});
         run_activity("abc", "500", "4", work / "graph.png");
         QCOMPARE(texts_of(session.take_errors()),
                  (QStringList{"Width \"abc\" is not a whole number.",
-                              "Width and height must be at least 1."}));
+                              "Width must be a whole number from 1 to 16000"}));
         QVERIFY(session.save_dialogs.isEmpty());
         QVERIFY(!fs::exists(work / "graph.csv"));
         QCOMPARE(shown(), before);
@@ -316,17 +316,99 @@ private slots:
         QVERIFY(shown().copy(0, 0, 96, 72) != plain.copy(0, 0, 96, 72));
     }
 
+    void numbers_at_and_past_their_bound_data() {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QString>("message");  // empty: accepted
+        QTest::newRow("width at bound") << "activity" << QStringList{"16000", "1", "4"} << "";
+        QTest::newRow("width past bound") << "activity" << QStringList{"16001", "1", "4"}
+                                          << "Width must be a whole number from 1 to 16000";
+        QTest::newRow("height at bound") << "activity" << QStringList{"1", "16000", "4"} << "";
+        QTest::newRow("height past bound") << "activity" << QStringList{"1", "16001", "4"}
+                                           << "Height must be a whole number from 1 to 16000";
+        QTest::newRow("parts at bound") << "activity" << QStringList{"100", "50", "100000"} << "";
+        QTest::newRow("parts past bound") << "activity" << QStringList{"100", "50", "100001"}
+                                          << "Parts must be a whole number from 1 to 100000";
+        QTest::newRow("parts far past bound")
+            << "activity" << QStringList{"100", "50", "9223372036854775807"}
+            << "Parts must be a whole number from 1 to 100000";
+        QTest::newRow("sector columns and rows at bound")
+            << "sectors" << QStringList{"96", "72"} << "";
+        QTest::newRow("sector columns past bound")
+            << "sectors" << QStringList{"97", "72"} << "X must be a whole number from 1 to 96";
+        QTest::newRow("sector rows past bound")
+            << "sectors" << QStringList{"1", "100000"} << "Y must be a whole number from 1 to 72";
+        QTest::newRow("intersection columns and rows at bound")
+            << "intersect" << QStringList{"96", "72", "0"} << "";
+        QTest::newRow("intersection columns past bound")
+            << "intersect" << QStringList{"2000000000", "2", "0"}
+            << "X must be a whole number from 1 to 96";
+        QTest::newRow("intersection rows past bound") << "intersect" << QStringList{"2", "73", "0"}
+                                                      << "Y must be a whole number from 1 to 72";
+    }
+
+    // At its bound a number gives what the definitions give; past it the
+    // form's message, nothing drawn or written, and the program goes on.
+    void numbers_at_and_past_their_bound() {
+        QFETCH(QString, form);
+        QFETCH(QStringList, texts);
+        QFETCH(QString, message);
+        open_video(data_file(four_parts));
+        const QImage before = shown();
+        const velt::Track track = velt::testing::track_of(four_parts);
+        if (form == "activity") {
+            run_activity(texts[0], texts[1], texts[2], work / "graph");
+        } else if (form == "sectors") {
+            choose("Analysis", "Sectors");
+            fill_and_submit("sectors", {"x", "y"}, texts);
+        } else {
+            choose("Analysis", "Intersections");
+            fill_and_submit("intersect", {"x", "y", "min"}, texts);
+        }
+        QTRY_VERIFY(!window(qPrintable(form)));
+
+        if (!message.isEmpty()) {
+            QCOMPARE(texts_of(session.take_errors()), QStringList{message});
+            QCOMPARE(shown(), before);
+            QVERIFY(session.save_dialogs.isEmpty());
+            QVERIFY(!fs::exists(work / "graph.csv"));
+            QVERIFY(outputs("Points as a Python list (pix)").isEmpty());
+            // The window still answers: the same form with small numbers works.
+            run_activity("40", "30", "4", work / "graph");
+            QCOMPARE(outputs("Points as a Python list (pix)"),
+                     QStringList{"[10.000, 0.000, 20.000, 5.000]"});
+            QCOMPARE(shown().size(), QSize(40, 30));
+            return;
+        }
+        const int64_t a = texts[0].toLongLong();
+        const int64_t b = texts[1].toLongLong();
+        if (form == "activity") {
+            const int64_t parts = texts[2].toLongLong();
+            auto graph = velt::activity_graph(track, a, b, parts, 1.0);
+            QVERIFY(graph);
+            QCOMPARE(shown(), as_image(graph->picture));
+            const std::vector<double> lengths = velt::part_lengths(graph->parts);
+            QCOMPARE(text_of(work / "graph.csv"), velt::activity_csv_text(lengths, "pix", 0.48));
+            QCOMPARE(outputs("Points as a Python list (pix)"),
+                     QStringList{QString::fromStdString(velt::activity_list_text(lengths))});
+        } else if (form == "sectors") {
+            QCOMPARE(shown(), as_image(velt::sector_map(background, track, {a, b})));
+        } else {
+            QCOMPARE(shown(), as_image(velt::intersection_map(background, track, {a, b}, 0)));
+        }
+    }
+
     void grid_without_cells_is_reported() {
         open_video(data_file(four_parts));
         const QImage before = shown();
         choose("Analysis", "Sectors");
         fill_and_submit("sectors", {"x", "y"}, {"abc", "3"});
         QCOMPARE(texts_of(session.take_errors()),
-                 QStringList{"The grid needs at least 1 column and 1 row."});
+                 QStringList{"X must be a whole number from 1 to 96"});
         choose("Analysis", "Intersections");
         fill_and_submit("intersect", {"x", "y", "min"}, {"4", "-1", "0"});
         QCOMPARE(texts_of(session.take_errors()),
-                 QStringList{"The grid needs at least 1 column and 1 row."});
+                 QStringList{"Y must be a whole number from 1 to 72"});
         QCOMPARE(shown(), before);
     }
 };

@@ -247,6 +247,25 @@ private slots:
         QVERIFY(notifications.isEmpty());
     }
 
+    // Blur and buffer at their bounds track the whole video as always.
+    void numbers_at_their_bound_run() {
+        const auto video = make_video("b/walk.mkv", walking_blob());
+        choose(video);
+        for (bool differential : {false, true}) {
+            fs::remove(data_of(video));
+            differential ? on_process_diff() : on_process();
+            ParamsForm* form = open_form();
+            QVERIFY(form);
+            fill(form, "0.25", differential ? "5" : "10000", default_format, "1000");
+            press_ok(form);
+            wait_for_the_run();
+            QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
+            const QString written = file_text(data_of(video));
+            QCOMPARE(velt::read_first_block(written.toStdString()).size(), size_t(60));
+            QCOMPARE(QString::fromStdString(state().data_text), written);
+        }
+    }
+
     void cancel_writes_nothing_and_keeps_the_old_track_data() {
         QTest::addColumn<bool>("closed_by_title_bar");
         QTest::newRow("Cancel") << false;
@@ -305,12 +324,14 @@ private slots:
         QTest::newRow("threshold empty") << true << ""
                                          << "5" << default_format << "60"
                                          << "Threshold \"\"";
+        const QString blur_bound = "Blur radius must be a whole number from 1 to 10000";
+        const QString buffer_bound = "Buffer size must be a whole number from 1 to 1000";
         QTest::newRow("blur zero") << false << "0.3"
-                                   << "0" << default_format << ""
-                                   << "blur radius";
+                                   << "0" << default_format << "" << blur_bound;
         QTest::newRow("blur negative") << false << "0.3"
-                                       << "-4" << default_format << ""
-                                       << "blur radius";
+                                       << "-4" << default_format << "" << blur_bound;
+        QTest::newRow("blur past bound") << true << "0.3"
+                                         << "10001" << default_format << "60" << blur_bound;
         QTest::newRow("blur no number") << false << "0.3"
                                         << "five" << default_format << ""
                                         << "Blur radius \"five\"";
@@ -323,8 +344,9 @@ private slots:
                                            << ""
                                            << "cannot be read back";
         QTest::newRow("buffer zero") << true << "0.3"
-                                     << "5" << default_format << "0"
-                                     << "buffer size";
+                                     << "5" << default_format << "0" << buffer_bound;
+        QTest::newRow("buffer past bound") << true << "0.3"
+                                           << "5" << default_format << "1001" << buffer_bound;
         QTest::newRow("buffer no number") << true << "0.3"
                                           << "5" << default_format << "many"
                                           << "Buffer size \"many\"";

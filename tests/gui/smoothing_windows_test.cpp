@@ -31,6 +31,7 @@ using namespace velt::gui;
 namespace fs = std::filesystem;
 
 using velt::testing::same_picture;
+using velt::testing::texts_of;
 using velt::testing::to_bgr;
 
 namespace {
@@ -209,6 +210,8 @@ private slots:
                                      << "5" << repeat({50, 30}, 20);
         // 2.5 is no whole number and counts as 0: every record moves but the
         // first, whose frame takes the second record's position.
+        QTest::newRow("radius at bound") << "0.5"
+                                         << "100000" << repeat({30, 30}, 20);
         QTest::newRow("radius not whole")
             << "0.5"
             << "2.5" << join(Points{jitter[1]}, Points(jitter.begin() + 1, jitter.end()));
@@ -300,6 +303,8 @@ private slots:
                               << "5" << walk_smoothed_by_10(20);
         QTest::newRow("step beyond the path") << "pix"
                                               << "100" << repeat({0, 20}, 12);
+        QTest::newRow("step at bound") << "pix"
+                                       << "100000" << repeat({0, 20}, 12);
         QTest::newRow("no step") << "pix"
                                  << "" << walk_x(20);
     }
@@ -327,6 +332,73 @@ private slots:
         QVERIFY(!form || !form->isVisible());
         QCOMPARE(track_view(), QString::fromStdString(lines(smoothed)));
         QVERIFY(same_picture(display(), drawing(smoothed)));
+    }
+
+    void numbers_past_their_bound_are_refused_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("radius") << "smoothen"
+                                << "radius"
+                                << "100001"
+                                << "Radius must be a whole number from 0 to 100000";
+        QTest::newRow("radius negative") << "smoothen"
+                                         << "radius"
+                                         << "-1"
+                                         << "Radius must be a whole number from 0 to 100000";
+        QTest::newRow("step") << "smoothen2"
+                              << "radius"
+                              << "100000.5"
+                              << "Radius must be a number from 0 to 100000";
+        QTest::newRow("step not finite") << "smoothen2"
+                                         << "radius"
+                                         << "inf"
+                                         << "Radius must be a number from 0 to 100000";
+        QTest::newRow("test step") << "smoothen3"
+                                   << "step"
+                                   << "1e9"
+                                   << "Step must be a number from 0 to 100000";
+    }
+
+    // Past its bound a number is refused on its window: nothing smoothed,
+    // drawn or written, and the window goes on working.
+    void numbers_past_their_bound_are_refused() {
+        QFETCH(QString, name);
+        QFETCH(QString, entry);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        const std::string original =
+            "Duration: 2.000\nVersion: v2\n" + std::string(format_line) + "\n" + block(walk_x(20));
+        open_video(original);
+        if (name == "smoothen") on_smoothen();
+        if (name == "smoothen2") on_smoothen2();
+        if (name == "smoothen3") on_smoothen3();
+        if (name == "smoothen") set_entry(name, "time", "0.5");
+        set_entry(name, entry, text);
+        const QStringList buttons = name == "smoothen3" ? QStringList{"smoothen_test"}
+                                                        : QStringList{"update_preview", "ok"};
+        for (const QString& button : buttons) press(name, button);
+
+        const auto errors = session.take_errors();
+        QCOMPARE(texts_of(errors), QStringList(buttons.size(), message));
+        for (const auto& error : errors) QCOMPARE(error.parent, window(name));
+        QCOMPARE(read_text(data_path), original);
+        QCOMPARE(state().data_text, original);
+        QVERIFY(window(name)->isVisible());
+        QVERIFY(visible_windows("Smoothening start=0.000; step=0.000; units=").isEmpty());
+        if (name == "smoothen3") {
+            set_entry(name, entry, "10");
+            press(name, "smoothen_test");
+            QCOMPARE(visible_windows("Smoothening start=10.000; step=10.000; units=").size(), 1);
+            return;
+        }
+        QVERIFY(same_picture(preview(name), background));
+        // A number inside the bound then works as always.
+        set_entry(name, entry, "100000");
+        press(name, "update_preview");
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
+        QVERIFY(same_picture(preview(name), drawing(repeat({0, 20}, 12))));
     }
 
     void ok_rewrites_only_chosen_animal() {

@@ -306,6 +306,36 @@ private slots:
         QCOMPARE(slider()->maximum(), 2);
     }
 
+    void animals_offered_are_the_blocks_the_file_has() {
+        const QString pair = make_video("d/pair.mkv");
+        write_text(in_work("d/pair.data"),
+                   "Frames: 3\nVersion: v2-m\nFormat: {frame_n}: {x} {y} {delta, f3}\nAnimals: "
+                   "2000000000\n[\n" +
+                       lines(3) + "\n]\n[\n" + lines(2, 50) + "\n]");
+        session.next_choice = pair;
+        QMenu* pairwise =
+            state().main_menu->findChild<QMenu*>("Pairwise", Qt::FindDirectChildrenOnly);
+        QVERIFY(pairwise);
+        QAction* select = nullptr;
+        for (QAction* action : pairwise->actions()) {
+            if (action->objectName() == "Select") select = action;
+        }
+        QVERIFY(select);
+        select->trigger();
+
+        QComboBox* animals = state().animal_select;
+        QCOMPARE(animals->count(), 2);
+        QCOMPARE(animals->itemText(0), QString("1"));
+        QCOMPARE(animals->itemText(1), QString("2"));
+        QCOMPARE(state().animal_id, 1);
+        QCOMPARE(slider()->maximum(), 2);
+        // The second animal is the second block.
+        animals->setCurrentIndex(1);
+        QCOMPARE(state().animal_id, 2);
+        QCOMPARE(slider()->maximum(), 1);
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
+    }
+
     void guarded_failure_reopens_current_video() {
         const QString video = make_video("g/clip.mkv");
         write_text(in_work("g/clip.data"), single_file(12));

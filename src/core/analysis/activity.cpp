@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <new>
 #include <opencv2/imgproc.hpp>
 #include <utility>
 
 #include "core/analysis/zone_stats.hpp"
+#include "core/common/bounded_number.hpp"
 #include "core/common/file_io.hpp"
 
 namespace velt {
@@ -105,21 +105,23 @@ std::vector<ActivityLine> activity_lines(const std::vector<ActivityPart>& parts,
     return lines;
 }
 
-Status check_activity(const Track& track, int64_t width, int64_t height) {
-    if (width < 1 || height < 1) return Error{"Width and height must be at least 1."};
-    // The picture and the copies that show it must each stay below 2 GiB.
-    constexpr int64_t largest = std::numeric_limits<int>::max();
-    if (width > largest || height > largest || width > largest / 4 / height) {
-        return Error{"A graph of " + std::to_string(width) + " x " + std::to_string(height) +
-                     " pixels is too large."};
+Status check_activity(const Track& track, int64_t width, int64_t height, int64_t parts) {
+    if (auto usable = bounded_whole("Width", width, 1, max_picture_side); !usable) {
+        return Error{usable.error()};
     }
+    if (auto usable = bounded_whole("Height", height, 1, max_picture_side); !usable) {
+        return Error{usable.error()};
+    }
+    // No parts is a white graph and an empty table, as it always was; only
+    // a number of parts too large to list is refused.
+    if (parts > max_parts) return Error{whole_bound_message("Parts", 1, max_parts)};
     if (track.empty()) return Error{"The track is empty: there is no activity to show."};
     return {};
 }
 
 Result<ActivityGraph> activity_graph(const Track& track, int64_t width, int64_t height,
                                      int64_t parts, double factor) {
-    if (Status checked = check_activity(track, width, height); !checked) {
+    if (Status checked = check_activity(track, width, height, parts); !checked) {
         return Error{checked.error()};
     }
     const cv::Size size(static_cast<int>(width), static_cast<int>(height));

@@ -68,9 +68,10 @@ struct ActivityGraph {
     cv::Mat picture;  // CV_8UC4, opaque white with the lines drawn 2 pixels wide
 };
 
-// Checks what the graph needs: a picture of at least 1 x 1 pixels that fits
-// in memory, and a track with at least one sample.
-Status check_activity(const Track& track, int64_t width, int64_t height);
+// Checks what the graph needs: a width and a height from 1 to
+// max_picture_side, no more than max_parts parts, and a track with at least
+// one sample.
+Status check_activity(const Track& track, int64_t width, int64_t height, int64_t parts);
 
 // The parts of `track` and their graph on a `width` x `height` picture.
 Result<ActivityGraph> activity_graph(const Track& track, int64_t width, int64_t height,

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "core/common/bounded_number.hpp"
+
 namespace velt {
 
 namespace {
@@ -32,13 +34,13 @@ std::optional<size_t> span_of(const std::vector<int>& lines, int64_t value) {
 
 Result<CellGrid> cell_grid(cv::Size picture, GridSize grid) {
     if (picture.width < 1 || picture.height < 1) return Error{"The background is empty."};
-    if (grid.columns < 1 || grid.rows < 1) {
-        return Error{"The grid needs at least 1 column and 1 row."};
+    // No more cells than the background has pixels: one column per pixel of
+    // its width, one row per pixel of its height.
+    if (auto columns = bounded_whole("X", grid.columns, 1, picture.width); !columns) {
+        return Error{columns.error()};
     }
-    if (grid.columns > picture.width || grid.rows > picture.height) {
-        return Error{"The grid can have at most " + std::to_string(picture.width) +
-                     " columns and " + std::to_string(picture.height) +
-                     " rows: one per pixel of the background."};
+    if (auto rows = bounded_whole("Y", grid.rows, 1, picture.height); !rows) {
+        return Error{rows.error()};
     }
     return CellGrid{boundaries(picture.width, grid.columns), boundaries(picture.height, grid.rows)};
 }

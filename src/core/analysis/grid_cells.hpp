@@ -44,9 +44,9 @@ struct CellGrid {
     size_t cells() const { return columns() * rows(); }
 };
 
-// The grid of `grid` over a picture of `picture`. Fails for a grid without
-// cells (fewer than 1 column or row), for one with more columns than the
-// picture is wide or more rows than it is high, and for an empty picture.
+// The grid of `grid` over a picture of `picture`. Fails for an empty picture
+// and unless the columns ("X") run from 1 to the picture's width and the rows
+// ("Y") from 1 to its height.
 Result<CellGrid> cell_grid(cv::Size picture, GridSize grid);
 
 // The cell in which (x, y) lies, numbered in row order (all columns of the

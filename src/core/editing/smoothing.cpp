@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/common/bounded_number.hpp"
 #include "core/editing/track_repair.hpp"
 
 namespace velt {
@@ -25,6 +26,9 @@ std::string three_decimals(double value) {
 }  // namespace
 
 Result<Track> smoothen(const Track& track, int64_t radius, double time_limit, double duration) {
+    if (auto usable = bounded_whole("Radius", radius, 0, max_smoothing_distance); !usable) {
+        return Error{usable.error()};
+    }
     if (track.empty()) return Track{};
     if (!(duration > 0.0) || !std::isfinite(duration)) {
         return Error{

@@ -20,8 +20,9 @@ namespace velt {
 // the next move. The result holds one record per frame, from frame 1 to the
 // track's last frame. An empty track gives an empty result; a one-record
 // track, or one in which nothing is recorded, comes back unchanged. Fails when
-// `duration` is not a positive number, since the time limit cannot be turned
-// into a number of records without it.
+// `radius` lies outside 0 to max_smoothing_distance, and when `duration` is
+// not a positive number, since the time limit cannot be turned into a number
+// of records without it.
 Result<Track> smoothen(const Track& track, int64_t radius, double time_limit, double duration);
 
 // Step smoothing: the position follows the raw track only after it has

@@ -4,15 +4,11 @@
 
 #include <cstdint>
 
+#include "core/common/bounded_number.hpp"
 #include "core/common/result.hpp"
 #include "core/track/coordinate.hpp"
 
 namespace velt {
-
-// Filling a track never produces more records than this; a frame number
-// beyond it comes from a damaged file, and filling up to it would exhaust
-// memory.
-inline constexpr int64_t max_restored_frames = 10'000'000;
 
 // Orders `list` in place by Frame_N, ascending; records with equal frame
 // numbers keep their order. Returns `list`.

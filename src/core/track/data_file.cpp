@@ -1,10 +1,13 @@
 #include "core/track/data_file.hpp"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <optional>
 
 #include "core/common/file_io.hpp"
 #include "core/track/coordinate.hpp"
+#include "core/track/number_text.hpp"
 #include "core/track/text_lines.hpp"
 
 namespace velt {
@@ -96,6 +99,29 @@ std::string make_data_fields_multiple(const HeaderFields& fields, int64_t animal
 
 bool is_multi_animal(std::string_view data_text) {
     return get_variable(data_text, "Version") == "v2-m";
+}
+
+size_t count_blocks(std::string_view data_text) {
+    size_t blocks = 0;
+    for_each_line(data_text, [&](std::string_view line) {
+        blocks += is_block_opener(line) ? 1 : 0;
+        return true;
+    });
+    return blocks;
+}
+
+int64_t animal_count(std::string_view data_text) {
+    const std::string value = get_variable(data_text, "Animals");
+    int64_t claimed = 1;
+    if (!value.empty()) {
+        const std::optional<int64_t> whole = parse_integer(trim_blanks(value));
+        if (!whole) return 0;
+        claimed = *whole;
+    }
+    // The header's number is only a claim: a damaged file may say two
+    // billion over two blocks, and each animal offered becomes a list entry.
+    const int64_t blocks = static_cast<int64_t>(std::max<size_t>(count_blocks(data_text), 1));
+    return std::clamp<int64_t>(claimed, 0, blocks);
 }
 
 std::string_view kept_header(std::string_view data_text) {

@@ -4,6 +4,7 @@
 //   single animal: header "\n[\n" lines "\n]"
 //   several:       header "\n[\n" lines of animal 1 "\n]\n[\n" lines of animal 2 ... "\n]"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -53,6 +54,14 @@ std::string make_data_fields_multiple(const HeaderFields& fields, int64_t animal
 // Whether the coordinate readers treat `data_text` as a multi-animal file:
 // its Version value is exactly "v2-m".
 bool is_multi_animal(std::string_view data_text);
+
+// The blocks of `data_text`: its lines that are exactly "[".
+size_t count_blocks(std::string_view data_text);
+
+// How many animals `data_text` has, numbered from 1: its "Animals" value (1
+// without one, 0 when it is not a whole number), but never more than the
+// blocks the text really has, nor than 1 when it has none.
+int64_t animal_count(std::string_view data_text);
 
 // Everything of `data_text` before its first block opener, without the line
 // feed in front of the opener; the whole text when it has no block.

@@ -5,17 +5,15 @@
 namespace velt {
 
 Status check_blur(int64_t blur) {
-    if (blur < 1 || blur > max_blur) {
-        return Error{"The blur radius must be a whole number from 1 to " +
-                     std::to_string(max_blur) + "; " + std::to_string(blur) + " cannot be used."};
+    if (auto usable = bounded_whole("Blur radius", blur, 1, max_blur); !usable) {
+        return Error{usable.error()};
     }
     return {};
 }
 
 Status check_buffer(int64_t buffer) {
-    if (buffer < 1) {
-        return Error{"The buffer size must be a whole number of at least 1; " +
-                     std::to_string(buffer) + " cannot be used."};
+    if (auto usable = bounded_whole("Buffer size", buffer, 1, max_buffer); !usable) {
+        return Error{usable.error()};
     }
     return {};
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/common/bounded_number.hpp"
 #include "core/common/result.hpp"
 #include "core/track/coordinate.hpp"
 #include "core/vid/background.hpp"
@@ -22,14 +23,6 @@ inline constexpr double default_multi_fraction = 0.0;
 inline constexpr int64_t default_multi_blur = 6;
 inline constexpr int64_t default_animals = 2;
 
-// Each animal is a block in the data file and an entry of the Animal ID
-// select; far beyond any arena's population, a count is a typing slip.
-inline constexpr int64_t max_animals = 1000;
-
-// A box filter wider than this only costs time and memory: far beyond any
-// frame's size, the blurred picture is flat.
-inline constexpr int64_t max_blur = 10000;
-
 struct TrackerParams {
     int64_t blur = default_blur;  // side of the square box filter, pixels
     std::string coord_template = default_template;
@@ -41,10 +34,11 @@ struct TrackerParams {
     BackgroundChoice background;
 };
 
-// The box filter needs a side of at least one pixel.
+// The box filter needs a side of at least one pixel, and at most max_blur.
 Status check_blur(int64_t blur);
 
-// The differential tracker needs at least the current frame in its buffer.
+// The differential tracker needs at least the current frame in its buffer,
+// and keeps at most max_buffer frames.
 Status check_buffer(int64_t buffer);
 
 // The multi-animal tracker follows at least one animal.

@@ -40,8 +40,8 @@ int64_t typed_integer(const QString& label, const QString& text) {
 }
 
 // Reports what keeps the graph from being drawn; true when nothing does.
-bool can_draw(const Track& track, int64_t width, int64_t height) {
-    const Status checked = check_activity(track, width, height);
+bool can_draw(const Track& track, int64_t width, int64_t height, int64_t parts) {
+    const Status checked = check_activity(track, width, height, parts);
     if (!checked) show_error(main_window(), translate(QString::fromStdString(checked.error())));
     return checked.ok();
 }
@@ -51,7 +51,7 @@ void submit(const QString& width_text, const QString& height_text, const QString
     const int64_t height = typed_integer("Height", height_text);
     const int64_t parts = typed_integer("Parts", parts_text);
     // Checked before the save dialog, so that nobody picks a file for nothing.
-    if (!can_draw(get_coordinates(false), width, height)) return;
+    if (!can_draw(get_coordinates(false), width, height, parts)) return;
     const QString path = ask_save_file(main_window(), translate("Activity"));
     if (path.isEmpty()) return;
     diagnostic_line("Dimensions: " + std::to_string(width) + " " + std::to_string(height));
@@ -87,7 +87,7 @@ void on_rects() {
 void draw_rects(const QString& path, int64_t width, int64_t height, int64_t parts) {
     diagnostic_line("WH: " + std::to_string(width) + " " + std::to_string(height));
     const Track track = get_coordinates(false);
-    if (!can_draw(track, width, height)) return;
+    if (!can_draw(track, width, height, parts)) return;
     const Calibration unit = calibration(state().data_text);
     auto graph = activity_graph(track, width, height, parts, unit.factor);
     if (!graph) {

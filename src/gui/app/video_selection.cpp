@@ -59,18 +59,11 @@ Result<QImage> first_frame_of(const std::string& path) {
     return frame;
 }
 
-// The Animal ID options "1" to the file's "Animals" value (1 without one;
-// none when the value is not a whole number).
+// The Animal ID options "1" to the number of animals the data text has.
 QStringList animal_options(const std::string& data_text) {
-    const std::string value = get_variable(data_text, "Animals");
-    int count = 1;
-    if (!value.empty()) {
-        bool whole = false;
-        count = QString::fromStdString(value).toInt(&whole);
-        if (!whole) return {};
-    }
     QStringList options;
-    for (int i = 1; i <= count; ++i) options << QString::number(i);
+    const int64_t count = animal_count(data_text);
+    for (int64_t i = 1; i <= count; ++i) options << QString::number(i);
     return options;
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "core/common/bounded_number.hpp"
 #include "core/track/number_text.hpp"
 #include "gui/analysis/track_image_commands.hpp"
 #include "gui/app/current_video.hpp"
@@ -35,6 +36,17 @@ double entry_real(const QLineEdit* entry) { return real_or_zero(entry_text(entry
 // A typed whole number; anything else, 2.5 included, counts as 0.
 int64_t entry_integer(const QLineEdit* entry) {
     return parse_integer(entry_text(entry)).value_or(0);
+}
+
+// The typed step when it lies from 0 to max_smoothing_distance; otherwise
+// the window says why, and nothing is smoothed.
+std::optional<double> usable_step(QWidget* window, const char* label, const QLineEdit* entry) {
+    auto step = bounded_real(label, entry_real(entry), 0, max_smoothing_distance);
+    if (!step) {
+        show_error(window, QString::fromStdString(step.error()));
+        return std::nullopt;
+    }
+    return *step;
 }
 
 // The preview, starting with the cached background of the current video.
@@ -140,10 +152,13 @@ void on_smoothen2() {
     lay_out_form(window, preview, form, ok, update);
 
     QObject::connect(update, &QPushButton::clicked, window, [=] {
-        show_preview(window, preview, smoothen2(units->currentText(), false, entry_real(step)));
+        const auto typed = usable_step(window, "Radius", step);
+        if (typed) show_preview(window, preview, smoothen2(units->currentText(), false, *typed));
     });
     QObject::connect(ok, &QPushButton::clicked, window, [=] {
-        smoothen2(units->currentText(), true, entry_real(step));
+        const auto typed = usable_step(window, "Radius", step);
+        if (!typed) return;
+        smoothen2(units->currentText(), true, *typed);
         window->close();
     });
     window->show();
@@ -161,7 +176,9 @@ void on_smoothen3() {
     layout->addWidget(test);
 
     QObject::connect(test, &QPushButton::clicked, window, [=] {
-        const SmoothingTest result = smoothing_test(entry_real(step));
+        const auto typed = usable_step(window, "Step", step);
+        if (!typed) return;
+        const SmoothingTest result = smoothing_test(*typed);
         general_out(QString::fromStdString(result.text), QString::fromStdString(result.title));
     });
     window->show();
