@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "core/common/bounded_number.hpp"
 #include "core/track/number_text.hpp"
 
 namespace velt::cli {
@@ -41,8 +42,7 @@ Status apply(AnalyzeOptions& options, std::string_view name, const std::string& 
         return {};
     }
     if (name == "--bins") {
-        auto bins = bounded(value, 1, most_bins,
-                            "Bins must be a whole number from 1 to " + std::to_string(most_bins));
+        auto bins = bounded(value, 1, most_bins, whole_bound_message("Bins", 1, most_bins));
         if (!bins) return bad(bins.error());
         options.bins = *bins;
         return {};

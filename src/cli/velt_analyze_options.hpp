@@ -11,12 +11,13 @@
 
 #include "core/analysis/grid_cells.hpp"
 #include "core/analysis/zone_texts.hpp"
+#include "core/common/bounded_number.hpp"
 #include "core/common/result.hpp"
 
 namespace velt::cli {
 
 // Bounds that keep every table within memory.
-inline constexpr int64_t most_bins = 1000000;
+inline constexpr int64_t most_bins = max_parts;
 inline constexpr int64_t most_grid_lines = 1000;  // columns, and rows
 inline constexpr int64_t most_rows_per_track = 10000000;
 inline constexpr int64_t largest_picture_side = 32767;

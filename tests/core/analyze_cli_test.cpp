@@ -117,8 +117,8 @@ TEST(VeltAnalyze, BadArgumentsExitWithTwo) {
     const std::string not_picture = (dir / "text.png").string();
     ASSERT_TRUE(velt::write_file_atomic(not_picture, "hello", fs::perms(0644)).ok());
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-        {{"--bins", "0", data}, "Bins must be a whole number from 1 to 1000000, not \"0\""},
-        {{"--bins", "1000001", data}, "Bins must be a whole number from 1 to 1000000"},
+        {{"--bins", "0", data}, "Bins must be a whole number from 1 to 100000, not \"0\""},
+        {{"--bins", "100001", data}, "Bins must be a whole number from 1 to 100000"},
         {{"--bins", "many", data}, "Bins must be a whole number"},
         {{"--bin-seconds", "0", data}, "Bin seconds must be a number above 0"},
         {{"--bin-seconds", "nan", data}, "Bin seconds must be a number above 0"},
@@ -136,7 +136,7 @@ TEST(VeltAnalyze, BadArgumentsExitWithTwo) {
         {{"--zones", missing, data}, missing + ": "},
         {{"--zone", "m=" + missing + ".png", data}, "open " + missing + ".png: "},
         {{"--zone", "m=" + not_picture, data}, not_picture + ": cannot be read as a picture"},
-        {{"--bins", "1000000", "--grid", "1000x1000", data}, "1000000 bins with 0 zones"},
+        {{"--bins", "100000", "--grid", "1000x1000", data}, "100000 bins with 0 zones"},
         {{"--background", data}, "--background needs a video and a PNG file name"},
         {{"--nonsense", data}, "unknown option --nonsense"},
         {{}, "no data file or video given"},

@@ -64,7 +64,7 @@ TEST(MeanDistance, PartsAreTruncatedTowardZero) {
         int64_t samples;
     };
     for (const Case& c : {Case{2.9, 2}, Case{4.0, 4}, Case{0.99, 0}, Case{-3.5, 0}, Case{0.0, 0},
-                          Case{1e7, 10'000'000}}) {
+                          Case{1e5, 100'000}}) {
         auto samples = velt::distance_samples(c.parts);
         ASSERT_TRUE(samples.ok()) << c.parts << ": " << samples.error();
         EXPECT_EQ(*samples, c.samples) << c.parts;
@@ -76,10 +76,10 @@ TEST(MeanDistance, PartsAreTruncatedTowardZero) {
 }
 
 TEST(MeanDistance, TooManyPartsAreRefused) {
-    for (double parts : {1e7 + 1, 1e300, std::numeric_limits<double>::infinity()}) {
+    for (double parts : {1e5 + 1, 1e300, std::numeric_limits<double>::infinity()}) {
         auto samples = velt::distance_samples(parts);
         ASSERT_FALSE(samples.ok()) << parts;
-        EXPECT_NE(samples.error().find("at most"), std::string::npos) << samples.error();
+        EXPECT_EQ(samples.error(), "Parts must be a whole number from 1 to 100000");
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/common/bounded_number.hpp"
 #include "core/common/diagnostics.hpp"
 #include "core/track/number_text.hpp"
 
@@ -18,9 +19,7 @@ std::string no_coordinates(std::string_view name) {
 
 Result<int64_t> distance_samples(double parts) {
     const int64_t samples = truncate_to_int64(parts);
-    if (samples > max_distance_parts) {
-        return Error{"Parts must be at most " + std::to_string(max_distance_parts) + "."};
-    }
+    if (samples > max_parts) return Error{whole_bound_message("Parts", 1, max_parts)};
     return samples < 1 ? 0 : samples;
 }
 

@@ -11,13 +11,9 @@
 
 namespace velt {
 
-// More samples than this cannot tell more than the tracks hold, and would
-// keep the window waiting for minutes.
-inline constexpr int64_t max_distance_parts = 10'000'000;
-
 // The number of samples a "Parts:" value asks for: the value truncated toward
 // zero (2.9 is 2; below 1 is no sample at all). Fails on a value that would
-// ask for more than max_distance_parts samples.
+// ask for more than max_parts samples.
 Result<int64_t> distance_samples(double parts);
 
 // The mean distance in pixels between `first` and `second` over `samples`

@@ -159,7 +159,7 @@ void start_run(TrackingKind kind, const std::string& video, const TrackerParams&
                                  std::move(sinks), qApp);
     *own_job = active_job;
     active_job->start();
-    if (kind == Kind::process) tell_of_ghost();
+    if (kind == TrackingKind::process) tell_of_ghost();
 }
 
 bool refuse_while_running() {
