@@ -196,7 +196,7 @@ Options:
 )text") + background_usage() +
            R"text(  --threshold F       a frame counts as found when its difference exceeds F
                       times the largest difference so far (default 0.25)
-  --blur N            side of the box filter in pixels, 1 to )text") +
+  --blur N            side of the box filter in pixels, 1 to )text" +
            std::to_string(max_blur) + R"text( (default 5)
   --buffer N          frames kept by the differential method, 1 to )text" +
            std::to_string(max_buffer) + R"text(
