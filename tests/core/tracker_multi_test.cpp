@@ -309,7 +309,7 @@ TEST(MultiAnimalTracker, RefusesWhatItCannotRunWithAndWritesNothing) {
         const char* says;
     };
     for (const Case& c : {Case{0, 6, "animal count"}, Case{-2, 6, "animal count"},
-                          Case{1001, 6, "animal count"}, Case{2, 0, "blur"}}) {
+                          Case{1001, 6, "animal count"}, Case{2, 0, "Blur radius"}}) {
         const RunResult result = track(input_for(video, c.animals, c.blur));
         EXPECT_EQ(result.outcome, RunOutcome::failed) << c.animals << " " << c.blur;
         EXPECT_NE(result.error.find(c.says), std::string::npos) << result.error;

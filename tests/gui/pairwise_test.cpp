@@ -265,10 +265,11 @@ private slots:
             const char* blur;
             const char* says;
         };
-        for (const Typed& typed : {Typed{"", "0", "6", "animal count"}, Typed{"", "2", "0", "blur"},
-                                   Typed{"", "two", "6", "Animal Count \"two\""},
-                                   Typed{"", "2", "", "Blur Strength \"\""},
-                                   Typed{"0,3", "2", "6", "Threshold \"0,3\""}}) {
+        for (const Typed& typed :
+             {Typed{"", "0", "6", "animal count"}, Typed{"", "2", "0", "Blur radius"},
+              Typed{"", "two", "6", "Animal Count \"two\""},
+              Typed{"", "2", "", "Blur Strength \"\""},
+              Typed{"0,3", "2", "6", "Threshold \"0,3\""}}) {
             pairwise_item("Process")->trigger();
             CompareForm* form = open_form();
             QVERIFY(form);
