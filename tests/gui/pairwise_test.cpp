@@ -228,6 +228,34 @@ private slots:
         QCOMPARE(file_text(velt::fname_to_data(copy.string())), written);
     }
 
+    void cancel_stops_the_run_and_writes_nothing() {
+        // Many small frames: the run is still going when Cancel is pressed.
+        velt::testing::VideoRecipe recipe;
+        recipe.size = {64, 48};
+        recipe.frame_count = 1500;
+        recipe.blobs.push_back({.start = {5, 5}, .legs = {{{60, 40}, 700}, {{5, 40}, 800}}});
+        recipe.blobs.push_back({.start = {60, 5}, .legs = {{{5, 40}, 700}, {{60, 40}, 800}}});
+        const auto video = velt::testing::write_test_video(work / "long.mkv", recipe);
+        select(video.path());
+        pairwise_item("Process")->trigger();
+        CompareForm* form = open_form();
+        QVERIFY(form);
+        QTest::mouseClick(form->compare_button(), Qt::LeftButton);
+        QWidget* loading = state().windows.value("loading");
+        QVERIFY(loading);
+        QPushButton* cancel = nullptr;
+        for (auto* button : loading->findChildren<QPushButton*>()) {
+            if (button->text() == "Cancel") cancel = button;
+        }
+        QVERIFY(cancel);
+        QVERIFY(tracking_running());
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        wait_for_the_run();
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
+        QVERIFY(!fs::exists(velt::fname_to_data(video.path().string())));
+        QCOMPARE(state().data_text, std::string());
+    }
+
     void counts_and_blurs_below_one_are_refused_with_the_form_kept() {
         const auto video = make_video("refused.mkv");
         select(video.path());

@@ -78,7 +78,6 @@ MultiAnimalStep::MultiAnimalStep(int64_t animals, int blur, double fraction)
 void MultiAnimalStep::score(const cv::Mat& prepared, const cv::Mat& reference, const cv::Mat& mask,
                             cv::Mat& difference, FrameScore& score) const {
     score.peaks = algo5mul3(prepared, reference, mask, animals_, blur_, fraction_, difference);
-    score.top = 0.0;
 }
 
 size_t MultiAnimalStep::apply(int64_t index, const FrameScore& score) {

@@ -62,7 +62,9 @@ enum class EmptyFrame { ends_video, skipped };
 // The numbers scoring makes of one frame.
 struct FrameScore {
     std::vector<cv::Point> peaks;  // strongest first
-    double top = 0.0;              // the frame's strongest difference
+    // The frame's strongest difference, for a threshold relative to earlier
+    // frames; the multi-animal tracker's threshold is within the frame.
+    double top = 0.0;
 };
 
 class FrameStep {

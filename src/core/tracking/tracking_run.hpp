@@ -2,10 +2,11 @@
 // Tracking runs: the absolute tracker (every frame against the video's
 // background), the differential tracker (every frame against the frame
 // `buffer` - 1 frames earlier), both for one animal, and the multi-animal
-// tracker (several animals against the background, one block each). A run takes everything it needs
-// once, at its start, reads the video once from its first frame to its last, and writes the video's
-// data file at the end; a cancelled or failed run writes nothing. The same run serves the GUI,
-// which shows its progress and pictures, and the batch command, which does not.
+// tracker (several animals against the background, one block each). A run
+// takes everything it needs once, at its start, reads the video once from its
+// first frame to its last, and writes the video's data file at the end; a
+// cancelled or failed run writes nothing. The same run serves the GUI, which
+// shows its progress and pictures, and the batch command, which does not.
 //
 // Per frame: grey, box blur, difference with the reference; what the
 // difference becomes is the tracker's own (single_step.hpp, multi_tracker.hpp).
@@ -92,8 +93,8 @@ Status check_run_input(const RunInput& input, bool differential);
 // and a data file that would be the video itself.
 Status check_multiple_input(const RunInput& input);
 
-// The background of the video as the absolute and multi-animal trackers need it (grey,
-// unblurred); called once, after the video has been opened.
+// The background of the video as the absolute and multi-animal trackers
+// need it (grey, unblurred); called once, after the video has been opened.
 using BackgroundSource = std::function<Result<cv::Mat>()>;
 
 // What the run needs to know of an opened video.
