@@ -7,11 +7,14 @@
 // and estimating the background count) with --threads 1 and 2, for one
 // animal and for two (--animals 2). Counters: frames per second of each and
 // their ratios to decoding alone ("t2_ratio" is what splitting the video
-// gives on two cores), and the load of the machine when the iteration began,
-// since other programs on the cores slow the split runs first.
+// gives on two cores), the processor time per frame of each (which other
+// programs on the cores do not distort: a split run on C free cores reaches
+// about C * decode_cpu_ms / t2_cpu_ms times decoding's speed), and the load
+// of the machine when the iteration began.
 
 #include <benchmark/benchmark.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -107,6 +110,17 @@ void run_velt_track(const fs::path& program, const std::string& video,
     }
 }
 
+// Processor time (user and system) used so far by this process or by its
+// finished child processes.
+double cpu_seconds(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 double load_average() {
     double load[1] = {0.0};
     return getloadavg(load, 1) == 1 ? load[0] : -1.0;
@@ -126,29 +140,37 @@ void BM_ThreadsAgainstDecoding(benchmark::State& state) {
     cv::setNumThreads(1);
     const std::vector<int> thread_counts{1, 2};
     std::vector<double> seconds(thread_counts.size(), 0.0);
+    std::vector<double> cpu(thread_counts.size(), 0.0);
     double decode_seconds = 0.0;
+    double decode_cpu = 0.0;
     double load = 0.0;
     int64_t frames = 0;
     for (auto _ : state) {
         load += load_average();
         auto start = Clock::now();
+        double used = cpu_seconds(RUSAGE_SELF);
         frames = decode_only(video);
         decode_seconds += seconds_since(start);
+        decode_cpu += cpu_seconds(RUSAGE_SELF) - used;
         for (size_t i = 0; i < thread_counts.size(); ++i) {
             start = Clock::now();
+            used = cpu_seconds(RUSAGE_CHILDREN);
             run_velt_track(program, video,
                            {"--animals", animals, "--threads", std::to_string(thread_counts[i])});
             seconds[i] += seconds_since(start);
+            cpu[i] += cpu_seconds(RUSAGE_CHILDREN) - used;
         }
     }
     const double runs = static_cast<double>(state.iterations());
     const double decode_fps = frames * runs / decode_seconds;
     state.counters["decode_fps"] = decode_fps;
+    state.counters["decode_cpu_ms"] = decode_cpu * 1e3 / (frames * runs);
     for (size_t i = 0; i < thread_counts.size(); ++i) {
         const std::string t = "t" + std::to_string(thread_counts[i]);
         const double fps = frames * runs / seconds[i];
         state.counters[t + "_fps"] = fps;
         state.counters[t + "_ratio"] = fps / decode_fps;
+        state.counters[t + "_cpu_ms"] = cpu[i] * 1e3 / (frames * runs);
     }
     state.counters["load"] = load / runs;
 }

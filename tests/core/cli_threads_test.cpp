@@ -111,6 +111,14 @@ TEST(CliThreads, ProgressSaysHowTheVideoWasRead) {
     EXPECT_NE(two.err.find("(64/64) " + video + " (2 threads)\n"), std::string::npos) << two.err;
     EXPECT_EQ(text_of(data), sequential);
 
+    // Motion JPEG, as cameras write it, is split too.
+    VideoRecipe lossy = walking_blob(64);
+    lossy.codec = velt::testing::VideoCodec::mjpg_avi;
+    const std::string camera = write_test_video(dir / "camera.avi", lossy).path().string();
+    const Outcome split = run_live({"--threads=2", camera});
+    ASSERT_EQ(split.status, velt::cli::exit_tracked) << split.err;
+    EXPECT_NE(split.err.find(camera + " (2 threads)\n"), std::string::npos) << split.err;
+
     // Two videos at once with two threads: one each.
     const std::string other = write_test_video(dir / "other.mkv", walking_blob(64)).path().string();
     const Outcome shared = run_live({"--threads=2", "--jobs=2", video, other});

@@ -140,14 +140,13 @@ void score_stretch(Stretch& s, size_t index, Shared& shared) {
             shared.not_needed_after(index);
             return;
         }
-        const double ms = capture.get(cv::CAP_PROP_POS_MSEC);
         if (i == s.first) {
             frame.copyTo(s.landing);
-            s.landing_ms = ms;
+            s.landing_ms = capture.get(cv::CAP_PROP_POS_MSEC);
         }
         if (i == s.check) {
             frame.copyTo(s.check_frame);
-            s.check_ms = ms;
+            s.check_ms = capture.get(cv::CAP_PROP_POS_MSEC);
             s.check_read = true;
         }
         if (i >= s.end) continue;
