@@ -1,5 +1,6 @@
 #include "cli/cli_options.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include "core/track/coordinate.hpp"
 #include "core/track/data_file.hpp"
 #include "core/track/number_text.hpp"
+#include "core/tracking/parallel_frames.hpp"
 
 namespace velt::cli {
 
@@ -96,12 +98,19 @@ Status apply(CliOptions& options, std::string_view name, const std::string& valu
         options.jobs = *jobs;
         return {};
     }
+    if (name == "--threads") {
+        auto threads = bounded(name, "Threads", value, 1, max_threads);
+        if (!threads) return bad(threads.error());
+        options.threads = *threads;
+        return {};
+    }
     return bad("unknown option " + std::string(name));
 }
 
 bool takes_value(std::string_view name) {
-    for (std::string_view known : {"--method", "--background", "--threshold", "--blur", "--buffer",
-                                   "--format", "--units", "--coefficient", "--jobs", "--animals"}) {
+    for (std::string_view known :
+         {"--method", "--background", "--threshold", "--blur", "--buffer", "--format", "--units",
+          "--coefficient", "--jobs", "--animals", "--threads"}) {
         if (name == known) return true;
     }
     return false;
@@ -178,6 +187,13 @@ Result<CliOptions> parse_cli(std::span<const std::string> args) {
     return options;
 }
 
+int64_t threads_per_video(const CliOptions& options, size_t videos) {
+    const int64_t threads = options.threads > 0 ? options.threads : available_cores();
+    const int64_t at_once =
+        std::clamp<int64_t>(options.jobs, 1, std::max<int64_t>(1, static_cast<int64_t>(videos)));
+    return std::max<int64_t>(1, threads / at_once);
+}
+
 std::string usage_text() {
     return std::string(R"text(Usage: velt-track [OPTION]... VIDEO...
 
@@ -214,15 +230,23 @@ Options:
                       was not found. Absolute method and default template
                       only.
   --jobs N            track up to N videos at once, 1 to )text" +
-           std::to_string(max_jobs) + R"text( (default 1; each
-                      video keeps about two cores busy)
+           std::to_string(max_jobs) + R"text( (default 1)
+  --threads N         cores to use, 1 to )text" +
+           std::to_string(max_threads) + R"text(, shared by the videos tracked at
+                      once (default: all of this machine's). A video coded
+                      with key frames only (Motion JPEG, FFV1, HuffYUV, PNG,
+                      raw) is cut into stretches decoded side by side; others
+                      are read in one piece, which keeps about two cores
+                      busy. The data file is the same either way
   -q, --quiet         no progress bars
       --verbose       let the video decoder's own messages (FFmpeg's about
                       damaged data) through to standard error
   -h, --help          show this text and exit
 
-Progress bars appear on standard error when it is a terminal. A video that
-cannot be tracked is reported on standard error as "path: reason" and gets no
+Progress bars appear on standard error when it is a terminal; the line left
+for a tracked video says whether it was cut into stretches ("3 threads") or
+read in one piece ("sequential", with the reason when more threads were
+allowed). A video that cannot be tracked is reported on standard error as "path: reason" and gets no
 data file; the other videos are tracked all the same. So is a video whose
 data file would be the video itself or the data file of an earlier VIDEO
 (a.avi and a.mkv both write a.data: a.mkv is not tracked). A video that ends
@@ -244,6 +268,7 @@ arguments.
 Examples:
   velt-track trials/*.avi
   velt-track --jobs 2 --method differential --buffer 30 day1/*.mp4
+  velt-track --threads 4 long_session.avi
   velt-track --units cm --coefficient 0.0425 --format "{frame_n} {x} {y}" arena.avi
   velt-track --animals 3 pond/*.avi
 )text";

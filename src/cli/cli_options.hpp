@@ -21,6 +21,8 @@ struct CliOptions {
     std::string units;
     double coefficient = 0.0;
     int64_t jobs = 1;
+    // Cores shared by the videos tracked at once; 0: all of this machine's.
+    int64_t threads = 0;
     bool quiet = false;
     bool verbose = false;  // let the video decoder's own messages through
     bool help = false;
@@ -32,6 +34,10 @@ struct CliOptions {
 // ends the options. An error names what is wrong; a request for help needs
 // no videos.
 Result<CliOptions> parse_cli(std::span<const std::string> args);
+
+// The threads each of the videos tracked at once may use: the cores that
+// --threads gives (all by default) shared among --jobs runs, at least 1.
+int64_t threads_per_video(const CliOptions& options, size_t videos);
 
 // The text that --help prints.
 std::string usage_text();

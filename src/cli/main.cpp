@@ -30,8 +30,9 @@ extern "C" void on_signal(int signal) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Each run keeps two threads busy, one decoding and one tracking; OpenCV's
-    // own worker threads would only compete with them for the cores.
+    // Each run keeps its own threads busy (one decoding and one tracking, or
+    // one per stretch of the video); OpenCV's own worker threads would only
+    // compete with them for the cores.
     cv::setNumThreads(1);
     std::signal(SIGINT, on_signal);
     std::signal(SIGTERM, on_signal);

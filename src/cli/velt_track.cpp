@@ -9,6 +9,7 @@
 #include "cli/background_option.hpp"
 #include "cli/progress_board.hpp"
 #include "core/tracking/data_targets.hpp"
+#include "core/tracking/parallel_frames.hpp"
 
 namespace velt::cli {
 
@@ -30,6 +31,13 @@ private:
     std::atomic<size_t> next_{0};
 };
 
+// How a tracked video was read, for its progress line.
+std::string reading_note(const RunResult& result) {
+    if (result.workers >= 2) return std::to_string(result.workers) + " threads";
+    if (result.why_sequential.empty()) return "sequential";
+    return "sequential: " + result.why_sequential;
+}
+
 }  // namespace
 
 RunResult track_video(const CliOptions& options, const std::string& video,
@@ -40,6 +48,7 @@ RunResult track_video(const CliOptions& options, const std::string& video,
     input.params = options.params;
     input.header.units = options.units;
     input.header.coefficient = options.coefficient;
+    input.threads = options.threads > 0 ? options.threads : available_cores();
     if (options.method == Method::differential) return process_diff(input, callbacks);
     return track_with_background(video, options.params.background, warn,
                                  [&](const BackgroundSource& background) {
@@ -63,6 +72,8 @@ int run_velt_track(std::span<const std::string> args, std::ostream& out, std::os
     }
 
     const std::vector<std::string>& videos = options.videos;
+    CliOptions per_video = options;
+    per_video.threads = threads_per_video(options, videos.size());
     // Decided before any run, so that no video's track can replace another
     // video or an earlier video's track, whichever thread gets to it first.
     const std::vector<std::string> refusals = data_file_refusals(videos);
@@ -90,7 +101,7 @@ int run_velt_track(std::span<const std::string> args, std::ostream& out, std::os
                     entry.frame_count.store(frame_count, std::memory_order_relaxed);
                 };
                 const RunResult result =
-                    track_video(options, video, callbacks,
+                    track_video(per_video, video, callbacks,
                                 [&board](const std::string& line) { board.say(line); });
                 tracked[*index] = result.ok() ? 1 : 0;
                 if (result.ok() && !result.warning.empty()) board.say(result.warning);
@@ -98,7 +109,8 @@ int run_velt_track(std::span<const std::string> args, std::ostream& out, std::os
                 if (!result.ok()) {
                     line = video + ": " + result.failure();
                 } else if (live_progress && !options.quiet) {
-                    line = ProgressBoard::bar(video, result.frames, result.frames);
+                    line = ProgressBoard::bar(video, result.frames, result.frames) + " (" +
+                           reading_note(result) + ")";
                 }
                 board.finish(entry, line);
             }

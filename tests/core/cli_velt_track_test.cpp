@@ -390,8 +390,9 @@ TEST(VeltTrack, ProgressBarsOnlyOnATerminalAndNotWhenQuiet) {
 
     const Outcome live = run({path}, true);
     ASSERT_EQ(live.status, velt::cli::exit_tracked);
-    // The bar of the finished video stays, drawn over the running one.
-    EXPECT_NE(live.err.find("\x1b[2K[##############################] 100% (30/30) " + path + "\n"),
+    // The bar of the finished video stays, drawn over the running one, and
+    // says how the video was read.
+    EXPECT_NE(live.err.find("\x1b[2K[##############################] 100% (30/30) " + path + " ("),
               std::string::npos)
         << live.err;
 

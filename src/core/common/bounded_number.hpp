@@ -37,6 +37,10 @@ inline constexpr int64_t max_smoothing_distance = 100000;
 // cores busy).
 inline constexpr int64_t max_jobs = 64;
 
+// Threads one tracking run may start, one capture and two frames each: far
+// beyond any workstation's cores.
+inline constexpr int64_t max_threads = 256;
+
 // Each animal is a block in the data file and an entry of the Animal ID
 // select; far beyond any arena's population, a count is a typing slip.
 inline constexpr int64_t max_animals = 1000;

@@ -26,6 +26,11 @@ public:
     // Fails when the video goes on so far past its promised frame count that
     // the reference was not kept.
     Result<const cv::Mat*> reference_for(const cv::Mat& prepared) override;
+    // A stretch needs the buffer - 1 frames before it.
+    std::unique_ptr<FrameReference> for_stretch(int64_t frames) const override {
+        return std::make_unique<ReferenceRing>(lag_ + 1, frames);
+    }
+    int64_t lead() const override { return lag_; }
 
     // The prepared frames kept now.
     size_t held() const { return kept_.size(); }

@@ -7,6 +7,7 @@
 #include "core/track/data_writer.hpp"
 #include "core/tracking/frame_reader.hpp"
 #include "core/tracking/masks.hpp"
+#include "core/tracking/parallel_frames.hpp"
 #include "core/tracking/pointer.hpp"
 #include "core/tracking/scoring.hpp"
 #include "core/vid/frames.hpp"
@@ -48,6 +49,14 @@ BackgroundReference::BackgroundReference(const cv::Mat& background, int blur) {
     prepare_frame(background, blur, grey, reference_);
 }
 
+std::string reference_mismatch(const RunInput& input, int64_t index, const cv::Mat& prepared,
+                               const cv::Mat& reference) {
+    if (reference.size() == prepared.size() && reference.type() == prepared.type()) return {};
+    return "Frame " + std::to_string(index + 1) + " of " + input.video_path + " is " +
+           size_text(prepared) + " pixels, but its reference is " + size_text(reference) +
+           " pixels.";
+}
+
 void prepare_frame(const cv::Mat& frame, int blur, cv::Mat& grey, cv::Mat& prepared) {
     const cv::Mat* source = &frame;
     switch (frame.channels()) {
@@ -71,9 +80,17 @@ void prepare_frame(const cv::Mat& frame, int blur, cv::Mat& grey, cv::Mat& prepa
 LoopResult run_frames(FrameSource& source, const VideoTiming& timing, FrameReference& reference,
                       FrameStep& step, EmptyFrame empty, const RunInput& input,
                       const RunCallbacks& callbacks) {
+    std::string why_sequential;
+    if (input.threads >= 2) {
+        ParallelAttempt attempt =
+            run_frames_parallel(timing, reference, step, empty, input, callbacks);
+        if (attempt.loop) return std::move(*attempt.loop);
+        why_sequential = std::move(attempt.why_sequential);
+    }
     const int blur = static_cast<int>(input.params.blur);
 
     LoopResult result;
+    result.why_sequential = std::move(why_sequential);
     FrameReader reader(source);
     cv::Mat grey;
     cv::Mat prepared;
@@ -100,10 +117,9 @@ LoopResult run_frames(FrameSource& source, const VideoTiming& timing, FrameRefer
         if (!found)
             return failed_loop("Tracking " + input.video_path + " failed: " + found.error());
         const cv::Mat& compared = **found;
-        if (compared.size() != prepared.size() || compared.type() != prepared.type()) {
-            return failed_loop("Frame " + std::to_string(index + 1) + " of " + input.video_path +
-                               " is " + size_text(prepared) + " pixels, but its reference is " +
-                               size_text(compared) + " pixels.");
+        if (std::string mismatch = reference_mismatch(input, index, prepared, compared);
+            !mismatch.empty()) {
+            return failed_loop(std::move(mismatch));
         }
         if (!mask_checked) {
             auto ready = prepare_mask(input.mask, prepared.size());
@@ -156,6 +172,8 @@ RunResult finish_run(const RunInput& input, const VideoTiming& timing, const Loo
     RunResult result;
     result.opened = true;
     result.outcome = loop.outcome;
+    result.workers = loop.workers;
+    result.why_sequential = loop.why_sequential;
     result.header = run_header(input, timing);
     result.data_path = fname_to_data(input.video_path);
     if (loop.outcome != RunOutcome::finished) return result;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <opencv2/core.hpp>
 #include <string>
 #include <vector>
@@ -29,6 +30,15 @@ public:
     // the next call and until `prepared` changes. Fails when the reference
     // cannot be had; the run then fails with that reason.
     virtual Result<const cv::Mat*> reference_for(const cv::Mat& prepared) = 0;
+
+    // For a worker that reads a stretch of the video on its own: a fresh
+    // reference of the same kind, fed from the stretch's first frame read on,
+    // `frames` frames at most (0: unknown). None when the reference cannot be
+    // split.
+    virtual std::unique_ptr<FrameReference> for_stretch(int64_t /*frames*/) const { return {}; }
+    // How many frames a stretch reads before its first scored frame so that
+    // the reference of that frame is the sequential run's.
+    virtual int64_t lead() const { return 0; }
 };
 
 // The video's background, prepared once like every frame.
@@ -36,6 +46,10 @@ class BackgroundReference : public FrameReference {
 public:
     BackgroundReference(const cv::Mat& background, int blur);
     Result<const cv::Mat*> reference_for(const cv::Mat&) override { return &reference_; }
+    // Shares the prepared background, which nobody changes.
+    std::unique_ptr<FrameReference> for_stretch(int64_t) const override {
+        return std::make_unique<BackgroundReference>(*this);
+    }
 
 private:
     cv::Mat reference_;
@@ -75,6 +89,10 @@ struct LoopResult {
     // nothing and were passed over included (finished only).
     int64_t frames_read = 0;
     int64_t processed = 0;  // frames scored and ruled on
+    // Workers that decoded the video: 1 for the sequential form.
+    int64_t workers = 1;
+    // Why a run asked for several workers read the video sequentially.
+    std::string why_sequential;
 };
 
 // Turns `frame` (BGR, BGRA or grey) grey into `grey` and box-blurs it into
@@ -82,8 +100,15 @@ struct LoopResult {
 // references go through the same steps so that both are smoothed alike.
 void prepare_frame(const cv::Mat& frame, int blur, cv::Mat& grey, cv::Mat& prepared);
 
+// Why `reference` cannot be compared with frame `index` (0-based), prepared
+// as `prepared`; empty when it can.
+std::string reference_mismatch(const RunInput& input, int64_t index, const cv::Mat& prepared,
+                               const cv::Mat& reference);
+
 // Reads `source` to its end (or until cancelled), handing every frame to
-// `step`.
+// `step`. With input.threads of 2 or more the video at input.video_path is
+// split among workers when it can be (parallel_frames.hpp); `source` is then
+// read only when the run falls back to the sequential form.
 LoopResult run_frames(FrameSource& source, const VideoTiming& timing, FrameReference& reference,
                       FrameStep& step, EmptyFrame empty, const RunInput& input,
                       const RunCallbacks& callbacks);

@@ -32,6 +32,10 @@ struct RunInput {
     HeaderFields header;
     cv::Mat mask;     // arena mask: 0/1 grey picture of the frame's size, or empty
     cv::Mat pointer;  // BGRA marker drawn on valid frames' pictures; empty: none
+    // Workers that may decode the video at once, each a stretch of it; the
+    // data file is the same with any number. With 2 or more no pictures are
+    // shown while the video is split.
+    int64_t threads = 1;
 };
 
 // How a run talks to whoever started it. Every member may be left empty.
@@ -69,6 +73,10 @@ struct RunResult {
     // Finished: what the track lacks although it was written, e.g.
     // "clip.avi: the video ended after 100 of 200 frames"; empty when nothing.
     std::string warning;
+    // Workers that decoded the video (1: sequential), and why a run that
+    // asked for several did not split it.
+    int64_t workers = 1;
+    std::string why_sequential;
 
     // Finished and written.
     bool ok() const { return outcome == RunOutcome::finished && write_status.ok(); }

@@ -11,6 +11,7 @@
 #include "core/common/file_io.hpp"
 #include "core/track/data_file.hpp"
 #include "core/tracking/data_targets.hpp"
+#include "core/tracking/parallel_frames.hpp"
 #include "gui/analysis/track_image_commands.hpp"
 #include "gui/app/current_video.hpp"
 #include "gui/app/main_widgets.hpp"
@@ -137,6 +138,9 @@ void start_run(TrackingKind kind, const std::string& video, const TrackerParams&
     input.header = st.header_fields;
     if (st.mask_image) input.mask = *st.mask_image;
     input.pointer = st.pointer_image;
+    // The background trackers split a long video among the cores; the
+    // display then shows only the progress until the end.
+    if (kind != TrackingKind::diff_process) input.threads = available_cores();
     BackgroundSource background = run_background(kind, video);
 
     // Each window's Cancel stops its own run only: a window left open after
