@@ -5,6 +5,8 @@
 #include <opencv2/imgproc.hpp>
 #include <vector>
 
+#include "core/widgets/picked_geometry.hpp"
+
 namespace velt {
 
 namespace {
@@ -77,21 +79,6 @@ cv::Rect mark_selection(cv::Mat& picture, const SelectionRectangle& rect, const 
     const cv::Rect drawn(area.x - marks.reach, area.y - marks.reach, area.width + 2 * marks.reach,
                          area.height + 2 * marks.reach);
     return drawn & whole;
-}
-
-cv::Mat bgra_copy(const cv::Mat& base) {
-    cv::Mat copy;
-    switch (base.channels()) {
-        case 1:
-            cv::cvtColor(base, copy, cv::COLOR_GRAY2BGRA);
-            break;
-        case 3:
-            cv::cvtColor(base, copy, cv::COLOR_BGR2BGRA);
-            break;
-        default:
-            copy = base.clone();
-    }
-    return copy;
 }
 
 }  // namespace

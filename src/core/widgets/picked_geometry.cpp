@@ -6,8 +6,6 @@
 
 namespace velt {
 
-namespace {
-
 cv::Mat bgra_copy(const cv::Mat& base) {
     cv::Mat copy;
     switch (base.channels()) {
@@ -22,8 +20,6 @@ cv::Mat bgra_copy(const cv::Mat& base) {
     }
     return copy;
 }
-
-}  // namespace
 
 bool PickedPolygon::undo() {
     if (points.empty()) return false;

@@ -11,6 +11,9 @@
 
 namespace velt {
 
+// A 4-channel copy of `base` (grey, BGR or already BGRA) to draw on.
+cv::Mat bgra_copy(const cv::Mat& base);
+
 // One polygon, vertex by vertex.
 struct PickedPolygon {
     Polygon points;
