@@ -384,11 +384,13 @@ private slots:
         QVERIFY(form);
         QCOMPARE(form->windowTitle(), QString("Pairwise Time"));
         QCOMPARE(row_labels(form), (QStringList{"Parts:"}));
-        // One sample: index 0 of both, (0, 5) and (0, 25): 20 pixels, 5 mm.
+        // One sample: frame 1 of both, (0, 5) and (0, 25): 20 pixels, 5 mm.
+        // Frames 11 to 20 have animal 2 only.
         field(form, "parts")->setText("1");
         QTest::mouseClick(form->compare_button(), Qt::LeftButton);
         QTRY_VERIFY(!open_form());
-        QCOMPARE(average_distance(), QString("5.000 mm"));
+        QCOMPARE(average_distance(),
+                 QString("5.000 mm\nFrames with only one of the animals found: 10 (left out)"));
     }
 
     void multi_distance_names_an_animal_without_coordinates() {

@@ -9,8 +9,10 @@
 #include "core/common/file_io.hpp"
 #include "core/track/calibration.hpp"
 #include "core/track/data_file.hpp"
+#include "core/track/leading_frames.hpp"
 #include "core/track/number_text.hpp"
 #include "core/track/text_lines.hpp"
+#include "gui/analysis/left_out_note.hpp"
 #include "gui/app/current_video.hpp"
 #include "gui/app/output.hpp"
 #include "gui/app/state.hpp"
@@ -45,17 +47,53 @@ std::optional<int64_t> samples_of(const QLineEdit* field) {
     return *samples;
 }
 
-// The "Average distance" window, or the reason there is no distance.
+// The "Average distance" window: the distance in the calibration's unit and
+// what was left out.
+void show_average(double pixels, const Calibration& calibration, const QString& note) {
+    general_out(
+        QString::fromStdString(distance_text(pixels, calibration.factor, calibration.unit)) + note,
+        "Average distance");
+}
+
+// The "Average distance" window, or the reason there is no distance. The
+// samples before either track's first found record are left out and counted.
 void show_distance(const Track& first, const Track& second, int64_t samples,
                    std::string_view first_name, std::string_view second_name,
                    const Calibration& calibration) {
-    auto mean = mean_distance(first, second, samples, first_name, second_name);
+    auto mean = mean_distance(first, second, samples, first_name, second_name,
+                              leading_unfound(first), leading_unfound(second));
     if (!mean) {
         handle_error(mean.error());
         return;
     }
-    general_out(QString::fromStdString(distance_text(*mean, calibration.factor, calibration.unit)),
-                "Average distance");
+    show_average(
+        mean->pixels, calibration,
+        left_out_note("Samples before an animal was first found: %1 (left out)", mean->left_out));
+}
+
+// Animals 1 and 2 of one file compared frame by frame: their blocks hold no
+// line for a frame in which the tracker did not find the animal, so the same
+// position in both lists can be frames apart.
+void show_multi_distance(const Track& first, const Track& second, int64_t samples,
+                         const Calibration& calibration) {
+    if (first.empty() || second.empty() || samples < 1) {
+        show_distance(first, second, samples, "Animal 1", "Animal 2", calibration);
+        return;
+    }
+    const FramePairs pairs =
+        pair_by_frame(without_leading_unfound(first), without_leading_unfound(second));
+    if (pairs.first.empty()) {
+        handle_error(std::string("Animals 1 and 2 were never found in the same frame."));
+        return;
+    }
+    auto mean = mean_distance(pairs.first, pairs.second, samples, "Animal 1", "Animal 2");
+    if (!mean) {
+        handle_error(mean.error());
+        return;
+    }
+    show_average(
+        mean->pixels, calibration,
+        left_out_note("Frames with only one of the animals found: %1 (left out)", pairs.one_sided));
 }
 
 }  // namespace
@@ -96,7 +134,7 @@ void on_multiple_time() {
         const Track t1 = get_coordinates_mul(false, 1);
         const Track t2 = get_coordinates_mul(false, 2);
         const std::string text = state().data_text.empty() ? read_data_text() : state().data_text;
-        show_distance(t1, t2, *samples, "Animal 1", "Animal 2", calibration(text));
+        show_multi_distance(t1, t2, *samples, calibration(text));
         return true;
     });
     form->add_row("Parts:", parts);
