@@ -29,10 +29,11 @@ Track walk(size_t n) {
 }
 
 // Pairs of samples, pair k moving `steps[k]` pixels (a 3-4-5 triangle scaled),
-// and a jump of 1000 pixels between pairs that belongs to no part.
+// and a jump of 1000 pixels between pairs that belongs to no part. The first
+// sample lies off (0, 0), where leading unfound records sit.
 Track pairs(const std::vector<int>& steps) {
     std::vector<cv::Point> points;
-    int x = 0;
+    int x = 1;
     for (int step : steps) {
         points.emplace_back(x, 0);
         points.emplace_back(x + 3 * step, 4 * step);
@@ -174,6 +175,28 @@ TEST(ActivityGraph, WhitePictureWithTheLinesDrawn) {
     for (int y = 0; y < picture.rows; ++y) {
         for (int x = 0; x < 20; ++x) ASSERT_EQ(pixel(picture, x, y), white) << x << ", " << y;
     }
+}
+
+TEST(ActivityGraph, TheJumpToTheFirstFoundRecordIsNoMovement) {
+    // Ten records at (0, 0) before the animal is found at (300, 400), then
+    // ten steps of 5 pixels.
+    std::vector<cv::Point> points(10, {0, 0});
+    for (int i = 0; i <= 10; ++i) points.emplace_back(300 + 3 * i, 400 + 4 * i);
+    const Track track = track_of(points);
+    auto graph = velt::activity_graph(track, 100, 50, 3, 1.0);
+    ASSERT_TRUE(graph.ok()) << graph.error();
+    // The parts still cut the whole track in three: 0-6, 7-13, 14-20.
+    ASSERT_EQ(graph->parts.size(), 3u);
+    EXPECT_EQ(graph->parts[1].first, 7u);
+    EXPECT_EQ(graph->parts[1].last, 13u);
+    EXPECT_DOUBLE_EQ(graph->parts[0].length, 0.0);
+    EXPECT_DOUBLE_EQ(graph->parts[1].length, 15.0);  // from record 10 to 13
+    EXPECT_DOUBLE_EQ(graph->parts[2].length, 30.0);
+
+    // activity_parts measures from where it is told.
+    EXPECT_DOUBLE_EQ(velt::activity_parts(track, 3, 1.0)[1].length, 515.0);
+    EXPECT_DOUBLE_EQ(velt::activity_parts(track, 3, 2.0, 12)[1].length, 10.0);
+    EXPECT_DOUBLE_EQ(velt::activity_parts(track, 3, 1.0, 14)[1].length, 0.0);
 }
 
 TEST(ActivityGraph, OnePartOrNoneLeavesThePictureWhite) {

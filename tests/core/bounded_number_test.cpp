@@ -24,9 +24,10 @@ using velt::testing::track_of;
 
 namespace {
 
+// Starts off (0, 0), where a track's leading unfound records sit.
 Track walk(int n) {
     std::vector<cv::Point> points;
-    for (int i = 0; i < n; ++i) points.emplace_back(i, 2 * i);
+    for (int i = 0; i < n; ++i) points.emplace_back(i + 1, 2 * i);
     return track_of(points);
 }
 
@@ -176,7 +177,7 @@ TEST(BoundedNumber, AtTheBoundTheResultsAreThoseOfTheDefinitions) {
     auto smoothed = velt::smoothen(track, 100000, 0.0, 10.0);
     ASSERT_TRUE(smoothed) << smoothed.error();
     ASSERT_EQ(smoothed->size(), track.size());
-    for (const velt::Coordinate& c : *smoothed) EXPECT_EQ(c.X, 0);
+    for (const velt::Coordinate& c : *smoothed) EXPECT_EQ(c.X, track.front().X);
 }
 
 TEST(AnimalCount, TheBlocksTheFileHasWhateverItsHeaderSays) {

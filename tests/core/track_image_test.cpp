@@ -73,6 +73,28 @@ TEST(TrackImage, DrawsEachSegmentInItsRampColourOverACopyOfTheBackground) {
     EXPECT_EQ(longer->at<cv::Vec3b>(20, 40), bgr(191, 0, 63));
 }
 
+TEST(TrackImage, NoLineFromTheCornerToWhereTheAnimalWasFirstFound) {
+    const cv::Mat background = grey_background();
+    const Track track = track_of({{0, 0}, {0, 0}, {0, 0}, {20, 20}, {40, 20}});
+    const cv::Vec3b grey = bgr(100, 100, 100);
+    auto image = velt::draw_track(background, track);
+    ASSERT_TRUE(image.ok()) << image.error();
+    EXPECT_EQ(image->at<cv::Vec3b>(10, 10), grey);
+    EXPECT_EQ(image->at<cv::Vec3b>(0, 0), grey);
+    // The ramp runs over the two found records: the one segment is blue.
+    EXPECT_EQ(image->at<cv::Vec3b>(20, 30), bgr(255, 0, 0));
+
+    auto big = velt::draw_track_big(background, track);
+    ASSERT_TRUE(big.ok()) << big.error();
+    EXPECT_EQ(big->at<cv::Vec3b>(10, 10), grey);
+    EXPECT_NE(big->at<cv::Vec3b>(20, 30), grey);
+
+    auto both = velt::draw_tracks(background, {track, track_of({{5, 40}, {50, 40}})});
+    ASSERT_TRUE(both.ok()) << both.error();
+    EXPECT_EQ(both->at<cv::Vec3b>(10, 10), grey);
+    EXPECT_EQ(both->at<cv::Vec3b>(40, 30), bgr(255, 0, 0));
+}
+
 TEST(TrackImage, FewerThanTwoEntriesDrawNothing) {
     cv::Mat plain;
     cv::cvtColor(grey_background(), plain, cv::COLOR_GRAY2BGR);

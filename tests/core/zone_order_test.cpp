@@ -74,6 +74,14 @@ TEST(ZoneOrder, VisitsInTrackOrderWithoutImmediateRepeats) {
         {"a track that never enters a zone", {left, right}, track_of({outside, outside}), "[]"},
         {"no zones", {}, track_of({in_left, in_right}), "[]"},
         {"no track", {left}, {}, "[]"},
+        {"the records before the animal was first found visit no zone",
+         {{{0, 0}, {9, 0}, {9, 9}, {0, 9}}, left},
+         track_of({{0, 0}, {0, 0}, in_left, {5, 5}}),
+         "[2, 1]"},
+        {"an animal never found visits no zone",
+         {{{0, 0}, {9, 0}, {9, 9}, {0, 9}}},
+         track_of({{0, 0}, {0, 0}}),
+         "[]"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(velt::zone_order(c.zones, picture, c.track), c.text) << c.name;

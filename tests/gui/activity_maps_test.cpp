@@ -269,6 +269,49 @@ private slots:
         QCOMPARE(shown().size(), QSize(100, 50));
     }
 
+    void activity_leaves_the_jump_from_the_leading_frames_out() {
+        // Two frames at (0, 0), then the animal moves 10, 0 and 20 pixels in
+        // the later parts; the jump of 14.1 pixels into (10, 10) within the
+        // first part is no movement.
+        const Points track = {{0, 0},   {0, 0},   {10, 10}, {13, 14}, {16, 18}, {19, 22},
+                              {50, 10}, {50, 10}, {50, 10}, {20, 30}, {20, 40}, {20, 30}};
+        open_video(data_file(track));
+        run_activity("100", "50", "4", work / "leading");
+        QCOMPARE(text_of(work / "leading.csv"),
+                 std::string("s;pix\n0,000;0,000\n0,120;10,000\n0,240;0,000\n0,360;20,000"));
+        QCOMPARE(outputs("Points as a Python list (pix)"),
+                 QStringList{"[0.000, 10.000, 0.000, 20.000]\n"
+                             "Leading frames without the animal: 2 (left out)"});
+    }
+
+    void maps_leave_the_leading_frames_out_data() {
+        QTest::addColumn<QString>("map");
+        QTest::newRow("sectors") << "Sectors";
+        QTest::newRow("intersections") << "Intersections";
+    }
+
+    void maps_leave_the_leading_frames_out() {
+        QFETCH(QString, map);
+        // Four frames at (0, 0) would count in the upper left cell and cross
+        // out of it; the animal itself stays in the lower right one.
+        const Points found = {{60, 50}, {70, 60}, {80, 50}, {30, 60}, {70, 60}};
+        Points track(4, {0, 0});
+        track.insert(track.end(), found.begin(), found.end());
+        open_video(data_file(track));
+        const bool sectors = map == "Sectors";
+        choose("Analysis", map);
+        const char* name = sectors ? "sectors" : "intersect";
+        fill_and_submit(name, {"x", "y"}, {"2", "2"});
+        QTRY_VERIFY(!window(name));
+        const auto drawn = [&](const Points& points) {
+            const velt::Track samples = velt::testing::track_of(points);
+            return as_image(sectors ? velt::sector_map(background, samples, {2, 2})
+                                    : velt::intersection_map(background, samples, {2, 2}, 0));
+        };
+        QCOMPARE(shown(), drawn(found));
+        QVERIFY(shown() != drawn(track));
+    }
+
     void sector_map_in_the_frame_display() {
         const Points track = {{10, 10}, {20, 10}, {30, 60}, {80, 60}, {85, 65}, {90, 5}};
         open_video(data_file(track));

@@ -50,10 +50,14 @@ std::vector<cv::Point> there_and_back() {
     return points;
 }
 
-std::string data_file(const std::string& calibration) {
+// The track, after `leading` records at (0, 0) written before the animal was found.
+std::string data_file(const std::string& calibration, int leading = 0) {
     std::string text = "Duration: 1.000\n" + calibration +
                        "Version: v2\nFormat: {frame_n}: {x} {y} {delta, f3}\n[\n";
-    return text + velt::testing::coordinate_lines(there_and_back()) + "\n]";
+    std::vector<cv::Point> points(static_cast<size_t>(leading), {0, 0});
+    const std::vector<cv::Point> found = there_and_back();
+    points.insert(points.end(), found.begin(), found.end());
+    return text + velt::testing::coordinate_lines(points) + "\n]";
 }
 
 int count_colour(const cv::Mat& picture, cv::Vec3b colour, cv::Rect area) {
@@ -248,6 +252,21 @@ private slots:
         // The way back, second of its four samples to the third: j = 1 of M = 4.
         const bool way_back = report.contains("Path #2");
         QCOMPARE(result.at<cv::Vec3b>(44, 50) == cv::Vec3b(63, 0, 191), way_back);
+    }
+
+    void show_paths_says_how_many_leading_frames_it_left_out() {
+        open_video(data_file("", 3));
+        QWidget* window = open_window();
+        QVERIFY(window);
+        press(window, Qt::LeftButton, centre_a);
+        press(window, Qt::RightButton, centre_b);
+        show_paths(window, "10", "5.0");
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
+        QCOMPARE(path_data(),
+                 QString("Mean (pix): 37.314\nPath #1: 36.000pix\nPath #2: 38.627pix\n"
+                         "Median (pix): 38.627\nLeading frames without the animal: 3 (left out)"));
+        // Nothing drawn from the corner.
+        QCOMPARE(shown(window).at<cv::Vec3b>(5, 5), background.at<cv::Vec3b>(5, 5));
     }
 
     void show_paths_without_paths_data() {

@@ -154,6 +154,23 @@ private slots:
                  cv::Vec3b(grey.at<uchar>(25, 50), grey.at<uchar>(25, 50), grey.at<uchar>(25, 50)));
     }
 
+    void leading_frames_draw_no_line_from_the_corner() {
+        const Points found{{10, 10}, {80, 10}, {80, 60}};
+        Points points(4, {0, 0});
+        points.insert(points.end(), found.begin(), found.end());
+        open_video(single_file(points));
+        on_draw(false);
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
+        QVERIFY(same_picture(display(), expected({found})));
+        QCOMPARE(pixel(display(), {5, 5}),
+                 cv::Vec3b(grey.at<uchar>(5, 5), grey.at<uchar>(5, 5), grey.at<uchar>(5, 5)));
+
+        session.save_answer = QString::fromStdString((work / "leading").string());
+        on_save_track_image();
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
+        QVERIFY(same_picture(display(), expected_big(found)));
+    }
+
     void short_tracks_draw_plain_background_data() {
         QTest::addColumn<int>("count");
         QTest::newRow("no coordinates") << 0;

@@ -99,6 +99,8 @@ const Points lower_zone = {{5, 45}, {30, 45}, {30, 65}, {5, 65}};
 
 }  // namespace
 
+Q_DECLARE_METATYPE(Points)
+
 class ZoneWindowsTest : public QObject {
     Q_OBJECT
 
@@ -156,11 +158,62 @@ private slots:
         QVERIFY(outputs("Stats").isEmpty());
     }
 
+    void whole_track_figures_data() {
+        QTest::addColumn<Points>("track");
+        QTest::addColumn<QString>("stats");
+        QTest::newRow("found from the first frame")
+            << Points{{1, 0}, {4, 4}, {4, 4}, {7, 8}}
+            << "Seconds: 0.160\nUnits (pix): 10.000\nEntrance (s): 0.000";
+        // Measured from the first found frame: no jump of 5 pixels from (0, 0).
+        QTest::newRow("leading frames")
+            << Points{{0, 0}, {0, 0}, {3, 4}, {3, 4}, {6, 8}}
+            << "Seconds: 0.120\nUnits (pix): 5.000\nEntrance (s): 0.080\n"
+               "Leading frames without the animal: 2 (left out)";
+        QTest::newRow("never found") << Points{{0, 0}, {0, 0}}
+                                     << "Seconds: 0.000\nUnits (pix): 0.000\nEntrance (s): none\n"
+                                        "Leading frames without the animal: 2 (left out)";
+    }
+
     void whole_track_figures() {
-        open_video(data_file({{0, 0}, {3, 4}, {3, 4}, {6, 8}}));
+        QFETCH(Points, track);
+        QFETCH(QString, stats);
+        open_video(data_file(track));
         choose("Analysis", "Stats");
+        QCOMPARE(outputs("Stats"), QStringList{stats});
+    }
+
+    void zone_figures_leave_the_leading_frames_out() {
+        // Three frames at (0, 0) before the animal is found at (10, 10): the
+        // corner zone holds only the found samples, entered at frame 4.
+        open_video(data_file({{0, 0}, {0, 0}, {0, 0}, {10, 10}, {10, 15}, {10, 15}}));
+        choose("Analysis", "Polygon");
+        auto* picked = window("polygon")->findChild<CustomCalib*>();
+        QVERIFY(picked);
+        click_corners(picked, {{0, 0}, {20, 0}, {20, 20}, {0, 20}});
+        press("polygon", "save_polygon");
+        QTRY_VERIFY(!window("polygon"));
+        // 441 zone pixels; the path covers 6 of them, from (10, 10) to (10, 15).
         QCOMPARE(outputs("Stats"),
-                 QStringList{"Seconds: 0.160\nUnits (pix): 10.000\nEntrance (s): 0.000"});
+                 QStringList{"Seconds: 0.120\nUnits (pix): 5.000\nEntrance (s): 0.120\n"
+                             "Path coverage: 1.361%\nLeading frames without the animal: 3 "
+                             "(left out)"});
+    }
+
+    void order_leaves_the_leading_frames_out() {
+        open_video(data_file({{0, 0}, {0, 0}, {15, 15}, {75, 20}}));
+        choose("Analysis", "Order");
+        auto* picked = window("order")->findChild<CustomCalibSerial*>();
+        QVERIFY(picked);
+        click_corners(picked, {{0, 0}, {3, 0}, {3, 3}, {0, 3}});
+        press("order", "add_polygon");
+        click_corners(picked, left_zone);
+        press("order", "add_polygon");
+        click_corners(picked, right_zone);
+        press("order", "add_polygon");
+        press("order", "analyze");
+        QTRY_VERIFY(!window("order"));
+        QCOMPARE(outputs("Order"),
+                 QStringList{"[2, 3]\nLeading frames without the animal: 2 (left out)"});
     }
 
     void order_of_the_added_zones() {

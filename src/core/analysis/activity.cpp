@@ -9,6 +9,7 @@
 #include "core/analysis/zone_stats.hpp"
 #include "core/common/bounded_number.hpp"
 #include "core/common/file_io.hpp"
+#include "core/track/leading_frames.hpp"
 
 namespace velt {
 
@@ -54,7 +55,8 @@ double path_length(std::span<const Coordinate> samples) {
     return pixels;
 }
 
-std::vector<ActivityPart> activity_parts(const Track& track, int64_t parts, double factor) {
+std::vector<ActivityPart> activity_parts(const Track& track, int64_t parts, double factor,
+                                         size_t measured_from) {
     std::vector<ActivityPart> result;
     if (parts <= 0 || track.empty()) return result;
     const size_t n = track.size();
@@ -68,8 +70,11 @@ std::vector<ActivityPart> activity_parts(const Track& track, int64_t parts, doub
         part.first = std::min(static_cast<size_t>(part.start), n - 1);
         part.last = part.first;
         while (part.last + 1 < n && static_cast<double>(part.last + 1) < part.end) ++part.last;
-        part.length =
-            path_length(std::span(track).subspan(part.first, part.last - part.first + 1)) * factor;
+        const size_t from = std::max(part.first, measured_from);
+        if (from <= part.last) {
+            part.length =
+                path_length(std::span(track).subspan(from, part.last - from + 1)) * factor;
+        }
         result.push_back(part);
     }
     return result;
@@ -129,7 +134,9 @@ Result<ActivityGraph> activity_graph(const Track& track, int64_t width, int64_t 
     if (!picture) return Error{picture.error()};
     ActivityGraph graph;
     graph.picture = std::move(*picture);
-    graph.parts = activity_parts(track, parts, factor);
+    // The parts stay equal shares of the whole video; only the jump from where
+    // the tracker started to where it first found the animal goes unmeasured.
+    graph.parts = activity_parts(track, parts, factor, leading_unfound(track));
     graph.lines = activity_lines(graph.parts, track.size(), size);
     for (const ActivityLine& line : graph.lines) {
         cv::line(graph.picture, line.from, line.to, line.colour, 2);

@@ -39,8 +39,10 @@ double path_length(std::span<const Coordinate> samples);
 
 // The parts of `track`; `parts` of 0 or below give none, and so does an
 // empty track. The step from one part's last sample to the next part's first
-// counts in neither part.
-std::vector<ActivityPart> activity_parts(const Track& track, int64_t parts, double factor = 1.0);
+// counts in neither part, and no step into a sample at or before index
+// `measured_from` counts at all.
+std::vector<ActivityPart> activity_parts(const Track& track, int64_t parts, double factor = 1.0,
+                                         size_t measured_from = 0);
 
 // The lengths of `parts`, in order.
 std::vector<double> part_lengths(const std::vector<ActivityPart>& parts);
@@ -73,7 +75,9 @@ struct ActivityGraph {
 // one sample.
 Status check_activity(const Track& track, int64_t width, int64_t height, int64_t parts);
 
-// The parts of `track` and their graph on a `width` x `height` picture.
+// The parts of `track` and their graph on a `width` x `height` picture. The
+// parts cover the whole track, but lengths are measured from its first found
+// record (see leading_unfound): the leading records add no movement.
 Result<ActivityGraph> activity_graph(const Track& track, int64_t width, int64_t height,
                                      int64_t parts, double factor);
 

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <opencv2/imgproc.hpp>
 
+#include "core/track/leading_frames.hpp"
+
 namespace velt {
 
 namespace {
@@ -48,7 +50,8 @@ Result<cv::Mat> draw_track(const cv::Mat& background, const Track& track) {
 Result<cv::Mat> draw_tracks(const cv::Mat& background, const std::vector<Track>& tracks) {
     auto image = background_to_bgr(background);
     if (!image) return image;
-    for (const Track& track : tracks) draw_ramp(*image, track);
+    // No line from the picture's corner to where the animal was first found.
+    for (const Track& track : tracks) draw_ramp(*image, without_leading_unfound(track));
     return image;
 }
 
@@ -60,7 +63,7 @@ Result<cv::Mat> draw_track_big(const cv::Mat& background, const Track& track) {
     cv::resize(background, big, cv::Size(), factor, factor, cv::INTER_LINEAR);
     auto image = background_to_bgr(big);
     if (!image) return image;
-    draw_ramp(*image, track, factor, 2);
+    draw_ramp(*image, without_leading_unfound(track), factor, 2);
     cv::Mat result;
     cv::resize(*image, result, background.size(), 0, 0, cv::INTER_LINEAR);
     return result;

@@ -22,15 +22,19 @@ cv::Scalar ramp_colour(size_t segment, size_t count);
 void draw_ramp(cv::Mat& image, const Track& track, int scale = 1, int thickness = 1);
 
 // The background (8-bit grey or BGR) as a new BGR picture with `track` drawn
-// over it, thickness 1. Fails on an empty or otherwise unusable background.
+// over it, thickness 1, from its first found record on (see leading_unfound):
+// the ramp runs over the drawn records. Fails on an empty or otherwise
+// unusable background.
 Result<cv::Mat> draw_track(const cv::Mat& background, const Track& track);
 
 // The higher-quality drawing for saving: the background enlarged 4 times, the
 // track drawn at 4 times its coordinates with thickness 2, and the picture
-// reduced back to the background's own size.
+// reduced back to the background's own size. Leading records are left out as
+// in draw_track.
 Result<cv::Mat> draw_track_big(const cv::Mat& background, const Track& track);
 
-// Every track of `tracks` over the background, in order, each with its own ramp.
+// Every track of `tracks` over the background, in order, each with its own
+// ramp and without its leading records.
 Result<cv::Mat> draw_tracks(const cv::Mat& background, const std::vector<Track>& tracks);
 
 // The background as a new BGR picture; fails on an empty background or one

@@ -1,6 +1,7 @@
 #include "core/analysis/zone_order.hpp"
 
 #include "core/analysis/zone_stats.hpp"
+#include "core/track/leading_frames.hpp"
 
 namespace velt {
 
@@ -30,7 +31,8 @@ std::string zone_order(const std::vector<Polygon>& zones, cv::Size size, const T
     for (const Polygon& points : zones) {
         if (!points.empty()) images.push_back(zone_image(size, points));
     }
-    return order_text(visit_order(images, track));
+    // The records before the animal was first found say nothing of its visits.
+    return order_text(visit_order(images, without_leading_unfound(track)));
 }
 
 }  // namespace velt

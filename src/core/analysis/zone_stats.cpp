@@ -7,6 +7,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "core/track/data_file.hpp"
+#include "core/track/leading_frames.hpp"
 #include "core/track/number_text.hpp"
 #include "core/track/text_lines.hpp"
 #include "core/widgets/picked_geometry.hpp"
@@ -125,16 +126,24 @@ std::string zone_stats_text(const ZoneWalk& walk, const TrackTiming& timing,
 std::string zone_stats(const Polygon& points, cv::Size size, const Track& track,
                        std::string_view data_text) {
     const cv::Mat zone = zone_image(size, points);
-    return zone_stats_text(walk_zone(zone, track), track_timing(data_text), calibration(data_text),
-                           area_painted(zone, track));
+    const size_t leading = leading_unfound(track);
+    const Track found = without_leading_unfound(track);
+    ZoneWalk walk = walk_zone(zone, found);
+    // The entrance stays a time in the video: indexes of the whole track.
+    if (walk.first) *walk.first += leading;
+    return zone_stats_text(walk, track_timing(data_text), calibration(data_text),
+                           area_painted(zone, found));
 }
 
 std::string track_stats(const Track& track, std::string_view data_text) {
     const TrackTiming timing = track_timing(data_text);
+    const size_t leading = leading_unfound(track);
+    const std::span<const Coordinate> found = std::span(track).subspan(leading);
     double distance = 0.0;
-    for (size_t i = 0; i + 1 < track.size(); ++i) distance += step_length(track[i], track[i + 1]);
-    const std::string entrance = track.empty() ? "none" : fixed3(seconds_at(timing, 0.0));
-    return stats_text(seconds_at(timing, static_cast<double>(track.size())), calibration(data_text),
+    for (size_t i = 0; i + 1 < found.size(); ++i) distance += step_length(found[i], found[i + 1]);
+    const std::string entrance =
+        found.empty() ? "none" : fixed3(seconds_at(timing, static_cast<double>(leading)));
+    return stats_text(seconds_at(timing, static_cast<double>(found.size())), calibration(data_text),
                       distance, entrance);
 }
 

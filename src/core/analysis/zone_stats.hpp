@@ -83,13 +83,16 @@ std::string zone_stats_text(const ZoneWalk& walk, const TrackTiming& timing,
                             const Calibration& unit, double coverage);
 
 // The "Stats" message of the zone `points` drawn on a picture of `size`, for
-// `track` with the header and calibration of `data_text`.
+// `track` with the header and calibration of `data_text`. The records before
+// the first found one (see leading_unfound) are left out of the walk and the
+// coverage; the entrance still counts frames from the start of the track.
 std::string zone_stats(const Polygon& points, cv::Size size, const Track& track,
                        std::string_view data_text);
 
 // The "Stats" message of the whole track:
 // "Seconds: %.3f\nUnits (%s): %.3f\nEntrance (s): %s", every sample counting
-// as inside from index 0 on; the entrance is "none" for an empty track.
+// as inside from the first found record on, which is the entrance; the
+// entrance is "none" for a track without any found record.
 std::string track_stats(const Track& track, std::string_view data_text);
 
 }  // namespace velt

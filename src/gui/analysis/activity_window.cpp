@@ -12,6 +12,7 @@
 #include "core/track/calibration.hpp"
 #include "core/track/number_text.hpp"
 #include "core/track/text_lines.hpp"
+#include "gui/analysis/left_out_note.hpp"
 #include "gui/app/current_video.hpp"
 #include "gui/app/dialogs.hpp"
 #include "gui/app/language.hpp"
@@ -103,7 +104,8 @@ void draw_rects(const QString& path, int64_t width, int64_t height, int64_t part
     const std::vector<double> lengths = part_lengths(graph->parts);
     const double duration = track_timing(state().data_text).duration;
     handle_error(write_activity_csv(path.toStdString(), lengths, unit.unit, duration).error());
-    general_out(QString::fromStdString(activity_list_text(lengths)),
+    general_out(QString::fromStdString(activity_list_text(lengths)) +
+                    leading_frames_note(leading_count(track)),
                 QString("Points as a Python list (%1)").arg(QString::fromStdString(unit.unit)));
 }
 

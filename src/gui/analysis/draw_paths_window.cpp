@@ -6,7 +6,9 @@
 #include <string>
 
 #include "core/analysis/graph_lines.hpp"
+#include "core/track/leading_frames.hpp"
 #include "core/track/number_text.hpp"
+#include "gui/analysis/left_out_note.hpp"
 #include "gui/app/current_video.hpp"
 #include "gui/app/dialogs.hpp"
 #include "gui/app/main_widgets.hpp"
@@ -26,7 +28,9 @@ std::string entry_text(const QLineEdit* entry) { return entry->text().trimmed().
 
 void show_paths(QWidget* window, ClickableImage* picture, const QLineEdit* radius_entry,
                 const QLineEdit* coefficient_entry) {
-    const Track coords = get_coordinates(false);
+    const Track track = get_coordinates(false);
+    // From the first found record on: no path starts at the picture's corner.
+    const Track coords = without_leading_unfound(track);
     const double radius = static_cast<double>(parse_integer(entry_text(radius_entry)).value_or(0));
     const double coefficient = real_or_zero(entry_text(coefficient_entry));
 
@@ -43,7 +47,8 @@ void show_paths(QWidget* window, ClickableImage* picture, const QLineEdit* radiu
     if (result->lengths.empty()) return;
 
     general_out(
-        QString::fromStdString(path_data_text(result->lengths, calibration(state().data_text))),
+        QString::fromStdString(path_data_text(result->lengths, calibration(state().data_text))) +
+            leading_frames_note(leading_count(track)),
         path_data_title);
 }
 

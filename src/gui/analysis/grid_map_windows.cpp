@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/analysis/grid_map.hpp"
+#include "core/track/leading_frames.hpp"
 #include "core/track/number_text.hpp"
 #include "core/track/text_lines.hpp"
 #include "gui/app/current_video.hpp"
@@ -59,15 +60,16 @@ void open_form(const QString& name, const QString& title, const std::vector<Fiel
     window->resize(200, 20);
 }
 
-// The map `draw` makes of the background and the whole current track, in
-// the frame display; a failure is reported instead.
+// The map `draw` makes of the background and the current track from its
+// first found record on, in the frame display; a failure is reported instead.
+// The leading records would all count in the corner cell.
 void show_map(const std::function<Result<cv::Mat>(const cv::Mat&, const Track&)>& draw) {
     auto background = get_bg();
     if (!background) {
         handle_error(background.error());
         return;
     }
-    auto map = draw(*background, get_coordinates(false));
+    auto map = draw(*background, without_leading_unfound(get_coordinates(false)));
     if (!map) {
         handle_error(map.error());
         return;

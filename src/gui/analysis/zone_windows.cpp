@@ -11,6 +11,8 @@
 
 #include "core/analysis/zone_order.hpp"
 #include "core/analysis/zone_stats.hpp"
+#include "core/track/leading_frames.hpp"
+#include "gui/analysis/left_out_note.hpp"
 #include "gui/app/current_video.hpp"
 #include "gui/app/dialogs.hpp"
 #include "gui/app/language.hpp"
@@ -73,15 +75,19 @@ void save_polygon(QWidget* window, const CustomCalib* picked) {
     const Polygon zone = picked->points();
     const cv::Size size = picture_size(picked);
     window->close();
-    const std::string text = zone_stats(zone, size, get_coordinates(false), state().data_text);
-    general_out(QString::fromStdString(text), "Stats");
+    const Track track = get_coordinates(false);
+    const std::string text = zone_stats(zone, size, track, state().data_text);
+    general_out(QString::fromStdString(text) + leading_frames_note(leading_count(track)), "Stats");
 }
 
 void analyze_order(QWidget* window, const CustomCalibSerial* picked) {
     const std::vector<Polygon> zones = picked->points();
     const cv::Size size = picture_size(picked);
     window->close();
-    general_out(QString::fromStdString(zone_order(zones, size, get_coordinates(false))), "Order");
+    const Track track = get_coordinates(false);
+    general_out(QString::fromStdString(zone_order(zones, size, track)) +
+                    leading_frames_note(leading_count(track)),
+                "Order");
 }
 
 // Puts `picked` into `window`, filling it above the buttons added next.
@@ -112,8 +118,9 @@ void on_polygon() {
 
 void on_polygon_all() {
     if (!require_video("Stats")) return;
-    const std::string text = track_stats(get_coordinates(false), state().data_text);
-    general_out(QString::fromStdString(text), "Stats");
+    const Track track = get_coordinates(false);
+    const std::string text = track_stats(track, state().data_text);
+    general_out(QString::fromStdString(text) + leading_frames_note(leading_count(track)), "Stats");
 }
 
 void on_polygon_order() {
