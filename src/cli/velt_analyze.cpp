@@ -324,7 +324,12 @@ int run_velt_analyze(std::span<const std::string> args, std::ostream& out, std::
         return exit_measured;
     }
     // Before anything is read: no output may replace an input or another output.
-    if (auto apart = check_written_files(files_read(options), files_written(options)); !apart) {
+    const std::vector<NamedFile> written = files_written(options);
+    if (auto apart = check_written_files(files_read(options), written); !apart) {
+        err << "velt-analyze: " << apart.error() << "\n" << std::flush;
+        return exit_bad_usage;
+    }
+    if (auto apart = check_videos_beside(options.inputs, written); !apart) {
         err << "velt-analyze: " << apart.error() << "\n" << std::flush;
         return exit_bad_usage;
     }

@@ -1,8 +1,12 @@
 #include "cli/velt_analyze_files.hpp"
 
+#include <filesystem>
+#include <system_error>
+
 #include "core/app/redirect.hpp"
 #include "core/track/data_file.hpp"
 #include "core/tracking/data_targets.hpp"
+#include "core/vid/frames.hpp"
 
 namespace velt::cli {
 
@@ -54,6 +58,35 @@ Status check_written_files(const std::vector<NamedFile>& read,
             if (same_file(written[w].path, written[earlier].path)) {
                 return Error{written[earlier].name + " and " + written[w].name +
                              " would write the same file"};
+            }
+        }
+    }
+    return {};
+}
+
+Status check_videos_beside(const std::vector<std::string>& inputs,
+                           const std::vector<NamedFile>& written) {
+    namespace fs = std::filesystem;
+    for (const NamedFile& output : written) {
+        std::error_code error;
+        // Only an existing file can be a video; its real place decides
+        // which data files it lies beside.
+        if (!fs::is_regular_file(output.path, error)) continue;
+        const fs::path real = fs::weakly_canonical(fs::absolute(output.path), error);
+        if (error) continue;
+        for (const std::string& input : inputs) {
+            if (!is_data_path(input)) continue;
+            const fs::path data = fs::weakly_canonical(fs::absolute(input), error);
+            if (error || data.parent_path() != real.parent_path()) continue;
+            const std::string stem = data.filename().string();
+            const std::string prefix = stem.substr(0, stem.size() - 5) + ".";
+            if (!real.filename().string().starts_with(prefix)) continue;
+            auto video = video_for_data(input);
+            if (!video || !same_file(*video, output.path)) continue;
+            auto frame = get_first_frame(*video);
+            if (frame && !frame->empty()) {
+                return Error{output.name + " would replace the video " + *video + " beside " +
+                             input};
             }
         }
     }

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include "core/track/data_writer.hpp"
 #include "fixtures/temp_dir.hpp"
 #include "fixtures/tracks.hpp"
+#include "fixtures/video_fixture.hpp"
 
 using velt::testing::TempDir;
 using velt::testing::track_of;
@@ -148,6 +150,36 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+TEST(VeltAnalyze, TheVideoBesideADataFileIsNeverReplacedButAnOldTableIs) {
+    TempDir dir;
+    velt::testing::VideoRecipe recipe;
+    recipe.size = {48, 36};
+    recipe.frame_count = 4;
+    const auto video = velt::testing::write_test_video(dir / "clip.mkv", recipe);
+    const std::string data = (dir / "clip.data").string();
+    write_data(data, single(track_of({{5, 5}, {15, 5}}), header(2, 0.2)));
+    auto before = velt::read_file(video.path());
+    ASSERT_TRUE(before.ok());
+    const Outcome refused = run({"--out", video.path().string(), data});
+    EXPECT_EQ(refused.status, velt::cli::exit_bad_usage);
+    EXPECT_EQ(refused.err, "velt-analyze: --out " + video.path().string() +
+                               " would replace the video " + video.path().string() + " beside " +
+                               data + "\n");
+    EXPECT_EQ(velt::read_file(video.path()).value(), *before);
+
+    // Without a video, the table an earlier run left beside the data file
+    // is what video_for_data finds: it is written again.
+    TempDir other;
+    const std::string alone = (other / "trial.data").string();
+    write_data(alone, single(track_of({{5, 5}, {15, 5}}), header(2, 0.2)));
+    const std::string table = (other / "trial.csv").string();
+    for (int run_number = 0; run_number < 2; ++run_number) {
+        const Outcome outcome = run({"--out", table, alone});
+        EXPECT_EQ(outcome.status, velt::cli::exit_measured) << outcome.err;
+    }
+    EXPECT_EQ(lines_of(velt::read_file(table).value()).size(), 4u);
+}
+
 TEST(VeltAnalyze, PipesAndFoldersAreRefusedWithoutWaiting) {
     TempDir dir;
     write_data(dir / "s.data", single(track_of({{5, 5}, {15, 5}}), header(2, 0.2)));
@@ -208,6 +240,9 @@ TEST(VeltAnalyze, AnOutputThatIsADeviceOrAPipeIsWrittenIntoAndNeverReplaced) {
         if (text) received = *text;
     });
     const Outcome piped = run({"--out", fifo.string(), data});
+    // Ends the reader's wait should nothing have been written.
+    const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
     reader.join();
     EXPECT_EQ(piped.status, velt::cli::exit_measured) << piped.err;
     EXPECT_EQ(received, alone.out);

@@ -330,7 +330,7 @@ namespace {
 class PipeReader {
 public:
     explicit PipeReader(const fs::path& fifo)
-        : reader_([this, fifo] {
+        : fifo_(fifo), reader_([this, fifo] {
               const int fd = ::open(fifo.c_str(), O_RDONLY);
               if (fd < 0) return;
               char buffer[4096];
@@ -339,13 +339,18 @@ public:
               }
               ::close(fd);
           }) {}
-    // What came through, once the writer has closed the pipe.
+    // What came through, once the writer has closed the pipe. A writer of
+    // our own opens and closes it first, so a reader still waiting because
+    // nothing was written sees the end instead of waiting for ever.
     std::string received() {
+        const int fd = ::open(fifo_.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
         reader_.join();
         return received_;
     }
 
 private:
+    fs::path fifo_;
     std::string received_;
     std::thread reader_;
 };
