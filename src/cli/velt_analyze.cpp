@@ -7,12 +7,14 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <opencv2/imgcodecs.hpp>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "cli/velt_analyze_files.hpp"
 #include "cli/velt_analyze_options.hpp"
-#include "core/analysis/png_path.hpp"
+#include "cli/velt_analyze_output.hpp"
 #include "core/analysis/study_table.hpp"
 #include "core/app/redirect.hpp"
 #include "core/common/file_io.hpp"
@@ -59,6 +61,13 @@ public:
         auto picture = std::make_shared<Picture>();
         picture->zones = std::move(*zones);
         if (study_.grid) {
+            if (study_.grid->columns > size.width || study_.grid->rows > size.height) {
+                return Error{"the grid of " + std::to_string(study_.grid->columns) + "x" +
+                             std::to_string(study_.grid->rows) + " cells is finer than the " +
+                             std::to_string(size.width) + "x" + std::to_string(size.height) +
+                             " picture: at most one column per pixel of its width and one row "
+                             "per pixel of its height"};
+            }
             auto grid = cell_grid(size, *study_.grid);
             if (!grid) return Error{grid.error()};
             picture->grid = std::move(*grid);
@@ -73,13 +82,6 @@ private:
     std::map<std::pair<int, int>, std::shared_ptr<const Picture>> pictures_;
 };
 
-// What one input gave: its rows, its visits and its failures.
-struct InputResult {
-    std::string rows;
-    std::string visits;
-    std::vector<std::string> failures;
-};
-
 Result<std::vector<ZoneText>> zone_texts(const AnalyzeOptions& options) {
     std::vector<ZoneText> texts;
     for (const ZoneSource& source : options.zones) {
@@ -87,7 +89,7 @@ Result<std::vector<ZoneText>> zone_texts(const AnalyzeOptions& options) {
             texts.push_back(*source.zone);
             continue;
         }
-        auto content = read_file(source.file);
+        auto content = read_regular_file(source.file);
         if (!content) return Error{source.file + ": " + content.error()};
         const fs::path folder = fs::path(source.file).parent_path();
         auto read = parse_zone_lines(*content, folder.empty() ? "." : folder.string());
@@ -102,6 +104,16 @@ Result<Study> make_study(const AnalyzeOptions& options) {
     Study study;
     auto texts = zone_texts(options);
     if (!texts) return Error{texts.error()};
+    // The masks that zone files name are known only now; none may be an output.
+    std::vector<NamedFile> mask_files;
+    for (const ZoneText& text : *texts) {
+        if (!text.mask_path.empty()) {
+            mask_files.push_back({text.mask_path, "the mask " + text.mask_path});
+        }
+    }
+    if (auto apart = check_written_files(mask_files, files_written(options)); !apart) {
+        return Error{apart.error()};
+    }
     auto zones = load_zones(*texts);
     if (!zones) return Error{zones.error()};
     study.zones = std::move(*zones);
@@ -151,16 +163,19 @@ Result<cv::Size> picture_size(const Study& study, const std::string& input, bool
         "mask zone or --size WxH"};
 }
 
-InputResult measure_input(const Study& study, const AnalyzeOptions& options, PictureCache& pictures,
-                          const std::string& input, cv::Mat& painted) {
-    InputResult result;
+// Measures input `index` and passes its rows on in `order`.
+void measure_input(const Study& study, const AnalyzeOptions& options, PictureCache& pictures,
+                   size_t index, InputOrder& order, cv::Mat& painted) {
+    const std::string& input = options.inputs[index];
+    InputPart part;
     const auto fail = [&](const std::string& reason) {
-        result.failures.push_back(input + ": " + reason);
-        return result;
+        part.messages += input + ": " + reason + "\n";
+        part.failed = true;
+        order.finish(index, part);
     };
     const bool is_data = is_data_path(input);
     const std::string data_path = is_data ? input : fname_to_data(input);
-    auto text = read_file(data_path);
+    auto text = read_regular_file(data_path);
     if (!text) return fail(is_data ? text.error() : "its data file " + text.error());
     if (auto format = check_data_format(*text); !format) return fail(format.error());
     const TrackTiming timing = track_timing(*text);
@@ -172,9 +187,12 @@ InputResult measure_input(const Study& study, const AnalyzeOptions& options, Pic
     std::vector<Track> tracks;
     if (is_multi_animal(*text)) {
         tracks = read_all_blocks(*text);
+        if (tracks.empty()) return fail("the multi-animal file holds no block of coordinates");
     } else {
         tracks.push_back(read_first_block(*text));
     }
+    text->clear();
+    text->shrink_to_fit();
     int64_t first_animal = 1;
     if (options.animal) {
         if (*options.animal > static_cast<int64_t>(tracks.size())) {
@@ -198,32 +216,52 @@ InputResult measure_input(const Study& study, const AnalyzeOptions& options, Pic
     keys.file = input;
     keys.zones = study.names;
     keys.grid_columns = picture->grid ? picture->grid->columns() : 0;
-    keys.unit = unit.unit;
+    keys.unit = as_utf8(unit.unit);
     for (size_t k = 0; k < tracks.size(); ++k) {
         keys.animal = first_animal + static_cast<int64_t>(k);
+        const std::string animal = input + ": animal " + std::to_string(keys.animal) + ": ";
         auto figures =
             measure_track(tracks[k], timing, unit.factor, picture->zones,
                           picture->grid ? &*picture->grid : nullptr, study.measure, painted);
+        Track().swap(tracks[k]);
         if (!figures) {
-            result.failures.push_back(input + ": animal " + std::to_string(keys.animal) + ": " +
-                                      figures.error());
+            part.messages += animal + figures.error() + "\n";
+            part.failed = true;
             continue;
         }
-        result.rows += study_rows(keys, *figures);
-        if (!options.visits_path.empty()) result.visits += visit_rows(keys, *figures);
+        if (figures->leading_unfound > 0) {
+            part.messages += animal + "the first " + std::to_string(figures->leading_unfound) +
+                             " frames, before the animal was first found, are left out\n";
+        }
+        study_rows(keys, *figures, [&](std::string_view rows) {
+            part.table += rows;
+            order.pass(index, part);
+        });
+        if (!options.visits_path.empty()) {
+            part.visits += visit_rows(keys, *figures);
+            order.pass(index, part);
+        }
     }
-    return result;
+    order.finish(index, part);
 }
 
-std::vector<InputResult> measure_inputs(const Study& study, const AnalyzeOptions& options) {
+void measure_inputs(const Study& study, const AnalyzeOptions& options, InputOrder& order) {
     const std::vector<std::string>& inputs = options.inputs;
-    std::vector<InputResult> results(inputs.size());
     PictureCache pictures(study);
     std::atomic<size_t> next{0};
     auto work = [&] {
         cv::Mat painted;
         for (size_t i = next.fetch_add(1); i < inputs.size(); i = next.fetch_add(1)) {
-            results[i] = measure_input(study, options, pictures, inputs[i], painted);
+            try {
+                measure_input(study, options, pictures, i, order, painted);
+            } catch (const std::exception& e) {
+                // The input's turn must still pass, or the inputs after it wait for ever.
+                InputPart part;
+                part.messages = inputs[i] + ": " + e.what() + "\n";
+                part.failed = true;
+                order.finish(i, part);
+                painted.release();
+            }
         }
     };
     const size_t threads =
@@ -232,7 +270,20 @@ std::vector<InputResult> measure_inputs(const Study& study, const AnalyzeOptions
     for (size_t t = 1; t < threads; ++t) workers.emplace_back(work);
     work();
     for (std::thread& worker : workers) worker.join();
-    return results;
+}
+
+// Writes `background` as a PNG picture into the output `png`.
+Status write_background(const std::string& png, const cv::Mat& background) {
+    std::vector<uchar> bytes;
+    bool encoded = false;
+    try {
+        encoded = cv::imencode(".png", background, bytes);
+    } catch (const cv::Exception& e) {
+        return Error{"cannot encode " + png + " as PNG: " + e.what()};
+    }
+    if (!encoded) return Error{"cannot encode " + png + " as PNG"};
+    const std::string_view content(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return write_output_file(png, content, fs::perms(0666));
 }
 
 bool write_backgrounds(const AnalyzeOptions& options, std::ostream& err) {
@@ -240,13 +291,23 @@ bool write_backgrounds(const AnalyzeOptions& options, std::ostream& err) {
     for (const auto& [video, png] : options.backgrounds) {
         BackgroundCache cache;
         auto background = get_bg_mul(cache, video);
-        Status saved = background ? write_png(png, *background) : Status(Error{background.error()});
+        Status saved =
+            background ? write_background(png, *background) : Status(Error{background.error()});
         if (!saved) {
             err << video << ": " << saved.error() << "\n";
             written = false;
         }
     }
     return written;
+}
+
+// The destination of a table: standard output, or the file `path` opened
+// for writing.
+Result<std::unique_ptr<TableOutput>> open_output(const std::string& path, std::ostream& out) {
+    if (path.empty()) return std::make_unique<TableOutput>(out);
+    auto file = FileWriter::output(path, fs::perms(0644));
+    if (!file) return Error{file.error()};
+    return std::make_unique<TableOutput>(std::move(*file));
 }
 
 }  // namespace
@@ -262,6 +323,16 @@ int run_velt_analyze(std::span<const std::string> args, std::ostream& out, std::
         out << analyze_usage_text() << std::flush;
         return exit_measured;
     }
+    // Before anything is read: no output may replace an input or another output.
+    const std::vector<NamedFile> written = files_written(options);
+    if (auto apart = check_written_files(files_read(options), written); !apart) {
+        err << "velt-analyze: " << apart.error() << "\n" << std::flush;
+        return exit_bad_usage;
+    }
+    if (auto apart = check_videos_beside(options.inputs, written); !apart) {
+        err << "velt-analyze: " << apart.error() << "\n" << std::flush;
+        return exit_bad_usage;
+    }
     auto study = make_study(options);
     if (!study) {
         err << "velt-analyze: " << study.error() << "\n" << std::flush;
@@ -271,25 +342,31 @@ int run_velt_analyze(std::span<const std::string> args, std::ostream& out, std::
     bool complete = write_backgrounds(options, err);
     if (options.inputs.empty()) return complete ? exit_measured : exit_not_measured;
 
-    std::string table(study_table_header);
-    std::string visits(visit_table_header);
-    for (const InputResult& result : measure_inputs(*study, options)) {
-        table += result.rows;
-        visits += result.visits;
-        for (const std::string& failure : result.failures) err << failure << "\n";
-        complete = complete && result.failures.empty();
+    auto table = open_output(options.out_path, out);
+    if (!table) {
+        err << "velt-analyze: " << table.error() << "\n" << std::flush;
+        return exit_not_measured;
     }
+    std::unique_ptr<TableOutput> visits;
     if (!options.visits_path.empty()) {
-        if (auto saved = write_file_atomic(options.visits_path, visits, fs::perms(0644)); !saved) {
-            err << options.visits_path << ": " << saved.error() << "\n";
+        auto opened = open_output(options.visits_path, out);
+        if (!opened) {
+            err << "velt-analyze: " << opened.error() << "\n" << std::flush;
+            return exit_not_measured;
+        }
+        visits = std::move(*opened);
+        visits->write(visit_table_header);
+    }
+    (*table)->write(study_table_header);
+    InputOrder order(**table, visits.get(), err);
+    measure_inputs(*study, options, order);
+    complete = complete && order.all_measured();
+    for (TableOutput* output : {visits.get(), table->get()}) {
+        if (!output) continue;
+        if (auto finished = output->finish(); !finished) {
+            err << finished.error() << "\n";
             complete = false;
         }
-    }
-    if (options.out_path.empty()) {
-        out << table << std::flush;
-    } else if (auto saved = write_file_atomic(options.out_path, table, fs::perms(0644)); !saved) {
-        err << options.out_path << ": " << saved.error() << "\n";
-        complete = false;
     }
     err << std::flush;
     return complete ? exit_measured : exit_not_measured;

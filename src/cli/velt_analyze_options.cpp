@@ -188,12 +188,20 @@ Measures:
     are both inside), coverage_percent (of the zone's pixels that the drawn
     path touches; empty for a zone without pixels)
   each grid cell "cell_R_C" (row and column from 1): time_s
-Times are in seconds, a sample counting Duration / Frames of its data file;
-distances are in each file's calibrated unit, "pix" without one. Time in a
+Times are in seconds, a sample counting Duration / Frames of its data file
+and sample i being seen at Duration x i / Frames; each sample lies in the one
+bin whose span holds its time, and a step between two samples counts in the
+bin of the sample it starts from, so the bins add up to the whole track.
+Distances are in each file's calibrated unit, "pix" without one. Time in a
 zone, latency and coverage of a single bin are the figures of the Stats
-window (Seconds, Entrance, Path coverage); the arena's distance in each
-equal bin is the Activity graph's length of that part. A bin is measured as
-a track of its own: one that starts inside a zone starts with an entry.
+window (Seconds, Entrance, Path coverage). A bin is measured as a track of
+its own: one that starts inside a zone starts with an entry.
+
+The lines a tracker wrote at (0, 0) before it first found the animal are
+left out of every figure (their time passes, but they lie in no zone, cell
+or step); standard error then says "path: animal K: the first N frames,
+before the animal was first found, are left out". Coordinates outside the
+picture lie in no zone and no cell.
 
 Options:
   --zone NAME=x,y x,y ...
@@ -204,8 +212,8 @@ Options:
                       pixels that are not black (nor fully transparent)
   --zones FILE        one NAME=... per line (blank lines skipped); masks
                       named without a folder are looked for beside FILE
-  --bins N            cut each track into N equal parts as the Activity
-                      graph does (1 to 1000000; default 1, the whole track)
+  --bins N            cut each video's duration into N equal parts (1 to
+                      100000; default 1, the whole track)
   --bin-seconds S     cut each track into parts of S seconds instead
   --grid CxR          time in each cell of a grid of C columns and R rows
                       (1 to 1000 each), the cells of the Sectors map
@@ -228,9 +236,18 @@ Options:
 The picture of each file is its video's: the video given, or the one beside
 the data file; without one, the size of the mask zones, or --size. Zone names
 "arena" and "cell_..." are kept for the table's own rows. Values are written
-with a decimal point and as many digits as they need to read back exactly.
-A file that cannot be measured is reported on standard error as
-"path: reason"; the other files are still in the table.
+with a decimal point, rounded to 12 significant digits and as short as they
+read back (14, not 13.999999999999998).
+
+The table is written as each file is measured, in the order of the files,
+into a temporary file put in place at the end; a named output that is a
+device or a pipe (--out /dev/stdout) is written into directly. No output may
+be an input, a zone file, a mask, a video (also the one beside a data file
+given) or another output: such a command is refused before anything is read. Data files, zone files and masks must be
+regular files (a named pipe is refused); masks are PNG pictures of at most
+32767 pixels on a side and 67108864 in all. A file that cannot be measured
+is reported on standard error as "path: reason"; the other files are still
+in the table.
 
 Exit status: 0 when every file was measured, 1 when any was not (or a table
 or picture could not be written), 2 on bad arguments.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/analysis/grid_cells.hpp"
+#include "core/analysis/study_zones.hpp"
 #include "core/analysis/zone_texts.hpp"
 #include "core/common/bounded_number.hpp"
 #include "core/common/result.hpp"
@@ -20,8 +21,6 @@ namespace velt::cli {
 inline constexpr int64_t most_bins = max_parts;
 inline constexpr int64_t most_grid_lines = 1000;  // columns, and rows
 inline constexpr int64_t most_rows_per_track = 10000000;
-inline constexpr int64_t largest_picture_side = 32767;
-inline constexpr int64_t most_picture_pixels = int64_t{1} << 26;
 
 // A zone typed on the command line (already read), or a file of zones to
 // read when the work starts; kept in the order given.

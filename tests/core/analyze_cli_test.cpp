@@ -165,8 +165,8 @@ TEST(VeltAnalyze, HandMadeTrackGivesTheHandComputedTable) {
     const std::vector<std::string> expected = {
         "file,animal,zone,bin_start_s,bin_end_s,measure,value,unit",
         file + ",1,arena,0,0.5,time_s,0.5,s",
-        file + ",1,arena,0,0.5,distance,15,cm",
-        file + ",1,arena,0,0.5,mean_speed,30,cm/s",
+        file + ",1,arena,0,0.5,distance,15.5,cm",
+        file + ",1,arena,0,0.5,mean_speed,31,cm/s",
         file + ",1,arena,0.5,1,time_s,0.5,s",
         file + ",1,arena,0.5,1,distance,11.5,cm",
         file + ",1,arena,0.5,1,mean_speed,23,cm/s",
@@ -174,7 +174,7 @@ TEST(VeltAnalyze, HandMadeTrackGivesTheHandComputedTable) {
         box_1 + "latency_s,0.1,s",
         box_1 + "entries,2,count",
         box_1 + "mean_visit_s,0.15,s",
-        box_1 + "distance,0.5,cm",
+        box_1 + "distance,1,cm",
         box_1 + "coverage_percent," + velt::csv_number(100.0 * 6 / 121) + ",%",
         box_2 + "time_s,0.3,s",
         box_2 + "latency_s,0,s",
@@ -368,7 +368,13 @@ TEST(VeltAnalyze, FieldsAndNumbersAsReadCsvReadsThem) {
     EXPECT_EQ(velt::csv_field(" padded"), "\" padded\"");
     EXPECT_EQ(velt::csv_number(0.1), "0.1");
     EXPECT_EQ(velt::csv_number(2.0), "2");
-    EXPECT_EQ(velt::csv_number(1.0 / 3.0), "0.3333333333333333");
+    EXPECT_EQ(velt::csv_number(1.0 / 3.0), "0.333333333333");
+    // Rounded to twelve significant digits, then as short as it reads back.
+    EXPECT_EQ(velt::csv_number(13.999999999999998), "14");
+    EXPECT_EQ(velt::csv_number(3.0 / 10.0 * 79.5), "23.85");
+    EXPECT_EQ(velt::csv_number(0.1 + 0.2), "0.3");
+    EXPECT_EQ(velt::csv_number(-2.5e-7), "-2.5e-07");
+    EXPECT_EQ(velt::csv_number(123456.789012345), "123456.789012");
     EXPECT_EQ(velt::csv_number(std::nullopt), "");
     EXPECT_EQ(velt::csv_number(std::numeric_limits<double>::quiet_NaN()), "");
 }

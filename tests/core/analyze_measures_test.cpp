@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <opencv2/core.hpp>
 #include <span>
@@ -104,7 +106,8 @@ TEST(AnalyzeMeasures, HandMadeTrackInTwoBins) {
     const velt::BinFigures& second = figures.bins[1];
     EXPECT_EQ(first.bin.end_s, 0.5);
     EXPECT_EQ(second.bin.start_s, 0.5);
-    EXPECT_DOUBLE_EQ(first.distance, 30.0);  // the step between the bins counts in neither
+    // The step between the bins counts in the first, where it starts.
+    EXPECT_DOUBLE_EQ(first.distance, 31.0);
     EXPECT_DOUBLE_EQ(second.distance, 23.0);
 
     // Samples 0 … 4: in at 1, 2 and 4.
@@ -112,7 +115,8 @@ TEST(AnalyzeMeasures, HandMadeTrackInTwoBins) {
     EXPECT_EQ(first.zones[0].entries, 2);
     EXPECT_DOUBLE_EQ(*first.zones[0].latency_s, 0.1);
     EXPECT_DOUBLE_EQ(*first.zones[0].mean_visit_s, 0.15);
-    EXPECT_DOUBLE_EQ(first.zones[0].distance, 1.0);
+    // 15→14, and 15→16 of the visit that goes on into the next bin.
+    EXPECT_DOUBLE_EQ(first.zones[0].distance, 2.0);
     EXPECT_DOUBLE_EQ(*first.zones[0].coverage_percent, percent(6));  // columns 10 … 15
     // Samples 5 … 9 start inside: that is an entry at once.
     EXPECT_DOUBLE_EQ(second.zones[0].time_s, 0.3);
@@ -233,7 +237,7 @@ TEST(AnalyzeMeasures, TheSameNumbersAsTheWindows) {
         const cv::Mat image = velt::zone_image(arena, arena_zones[z]);
         const velt::ZoneWalk walk = velt::walk_zone(image, track);
         const velt::ZoneFigures& figures = whole.bins[0].zones[z];
-        EXPECT_EQ(figures.time_s, velt::seconds_at(timing, static_cast<double>(walk.count)));
+        EXPECT_DOUBLE_EQ(figures.time_s, velt::seconds_at(timing, static_cast<double>(walk.count)));
         if (z < 2) {
             ASSERT_TRUE(walk.first.has_value()) << "zone " << z;
         }
@@ -241,7 +245,8 @@ TEST(AnalyzeMeasures, TheSameNumbersAsTheWindows) {
             EXPECT_FALSE(figures.latency_s.has_value());
             continue;
         }
-        EXPECT_EQ(*figures.latency_s, velt::seconds_at(timing, static_cast<double>(*walk.first)));
+        EXPECT_DOUBLE_EQ(*figures.latency_s,
+                         velt::seconds_at(timing, static_cast<double>(*walk.first)));
         EXPECT_EQ(*figures.coverage_percent, velt::area_painted(image, track)) << "zone " << z;
         const std::string stats = velt::zone_stats(arena_zones[z], arena, track, data_text);
         EXPECT_NE(stats.find("Seconds: " + velt::fixed3(figures.time_s) + "\n"), std::string::npos)
@@ -254,21 +259,31 @@ TEST(AnalyzeMeasures, TheSameNumbersAsTheWindows) {
             << stats;
     }
 
-    // Seven bins: the activity graph's parts, and each bin's coverage that
-    // of its own stretch of the track.
+    // Seven bins of the video's time: each sample in one, each step in the
+    // bin of the sample it starts from, each bin's coverage that of its own
+    // stretch of the track.
     velt::MeasureOptions options;
     options.bins = 7;
     auto grid = velt::cell_grid(arena, {4, 3});
     ASSERT_TRUE(grid.ok());
     const auto binned = measure(track, options, zones, &*grid, factor, timing);
-    const auto parts = velt::activity_parts(track, 7, factor);
-    ASSERT_EQ(binned.bins.size(), parts.size());
-    for (size_t k = 0; k < parts.size(); ++k) {
+    ASSERT_EQ(binned.bins.size(), 7u);
+    size_t next = 0;
+    double distance = 0.0;
+    for (size_t k = 0; k < binned.bins.size(); ++k) {
         const velt::BinFigures& bin = binned.bins[k];
-        EXPECT_EQ(bin.distance, parts[k].length) << "bin " << k;
-        EXPECT_EQ(bin.bin.start_s, static_cast<double>(k) / 7.0 * 40.0) << "bin " << k;
-        const Track stretch(track.begin() + static_cast<std::ptrdiff_t>(parts[k].first),
-                            track.begin() + static_cast<std::ptrdiff_t>(parts[k].last) + 1);
+        EXPECT_EQ(bin.bin.first, next) << "bin " << k;
+        next += bin.bin.count;
+        EXPECT_DOUBLE_EQ(bin.bin.start_s, static_cast<double>(k) * 40.0 / 7.0) << "bin " << k;
+        const size_t onward = std::min(bin.bin.first + bin.bin.count + 1, track.size());
+        EXPECT_DOUBLE_EQ(bin.distance, velt::path_length(std::span(track).subspan(
+                                           bin.bin.first, onward - bin.bin.first)) *
+                                           factor)
+            << "bin " << k;
+        distance += bin.distance;
+        const Track stretch(
+            track.begin() + static_cast<std::ptrdiff_t>(bin.bin.first),
+            track.begin() + static_cast<std::ptrdiff_t>(bin.bin.first + bin.bin.count));
         for (size_t z = 0; z < arena_zones.size(); ++z) {
             const cv::Mat image = velt::zone_image(arena, arena_zones[z]);
             EXPECT_EQ(*bin.zones[z].coverage_percent, velt::area_painted(image, stretch))
@@ -283,6 +298,8 @@ TEST(AnalyzeMeasures, TheSameNumbersAsTheWindows) {
                 << "bin " << k << " cell " << c;
         }
     }
+    EXPECT_EQ(next, track.size()) << "every sample lies in one bin";
+    EXPECT_NEAR(distance, whole.bins[0].distance, 1e-9) << "the bins add up to the whole";
     // Over the whole track, the cells' seconds are the sector map's shares
     // of the video's duration, and they add up to the arena's time when
     // every sample lies in the picture.
@@ -298,53 +315,143 @@ TEST(AnalyzeMeasures, TheSameNumbersAsTheWindows) {
 }
 
 TEST(AnalyzeMeasures, BinsOfSeconds) {
-    const Track track = hand_track();
-    auto bins = velt::second_bins(track, 0.3, ten_frames_a_second, 1.0, 100);
+    auto bins = velt::second_bins(10, 0.3, ten_frames_a_second, 100);
     ASSERT_TRUE(bins.ok()) << bins.error();
     // Samples at 0.0, 0.1, … 0.9 s; bins [0, 0.3), [0.3, 0.6), [0.6, 0.9), [0.9, 1.0).
     ASSERT_EQ(bins->size(), 4u);
     const std::vector<size_t> firsts = {0, 3, 6, 9};
     const std::vector<size_t> counts = {3, 3, 3, 1};
-    const std::vector<double> lengths = {10 + 1, 10 + 1, 12 + 0, 0};
     for (size_t j = 0; j < 4; ++j) {
         EXPECT_EQ((*bins)[j].first, firsts[j]) << "bin " << j;
         EXPECT_EQ((*bins)[j].count, counts[j]) << "bin " << j;
-        EXPECT_DOUBLE_EQ((*bins)[j].length, lengths[j]) << "bin " << j;
         EXPECT_DOUBLE_EQ((*bins)[j].start_s, 0.3 * static_cast<double>(j)) << "bin " << j;
     }
     EXPECT_DOUBLE_EQ((*bins)[3].end_s, 1.0);
 
     // A sample exactly on a boundary opens the next bin.
-    auto halves = velt::second_bins(track, 0.5, ten_frames_a_second, 1.0, 100);
+    auto halves = velt::second_bins(10, 0.5, ten_frames_a_second, 100);
     ASSERT_TRUE(halves.ok());
     ASSERT_EQ(halves->size(), 2u);
     EXPECT_EQ((*halves)[1].first, 5u);
 
     // Bins finer than a frame are empty between the samples.
-    auto fine = velt::second_bins(track, 0.05, ten_frames_a_second, 1.0, 100);
+    auto fine = velt::second_bins(10, 0.05, ten_frames_a_second, 100);
     ASSERT_TRUE(fine.ok());
     EXPECT_EQ(fine->size(), 20u);
     EXPECT_EQ((*fine)[1].count, 0u);
 
-    EXPECT_FALSE(velt::second_bins(track, 0.001, ten_frames_a_second, 1.0, 100).ok());
-    EXPECT_FALSE(velt::second_bins(track, 1.0, {0, 1.0}, 1.0, 100).ok());
+    EXPECT_FALSE(velt::second_bins(10, 0.001, ten_frames_a_second, 100).ok());
+    EXPECT_FALSE(velt::second_bins(10, 1.0, {0, 1.0}, 100).ok());
 }
 
-TEST(AnalyzeMeasures, EqualBinsAreTheActivityParts) {
-    const Track track = wandering(103);
-    const velt::TrackTiming timing{103, 4.12};
-    for (int64_t parts : {1, 2, 10, 103, 150}) {
-        const auto activity = velt::activity_parts(track, parts, 0.25);
-        const auto bins = velt::equal_bins(track, parts, timing, 0.25);
-        ASSERT_EQ(bins.size(), activity.size());
-        for (size_t k = 0; k < bins.size(); ++k) {
-            EXPECT_EQ(bins[k].first, activity[k].first) << parts << " parts, part " << k;
-            EXPECT_EQ(bins[k].first + bins[k].count - 1, activity[k].last);
-            EXPECT_EQ(bins[k].length, activity[k].length);
-            EXPECT_EQ(bins[k].end_s,
-                      static_cast<double>(k + 1) / static_cast<double>(parts) * 4.12);
+namespace {
+
+struct EqualBinCase {
+    size_t samples;
+    int64_t parts;
+    velt::TrackTiming timing;
+};
+
+class EqualBins : public ::testing::TestWithParam<EqualBinCase> {};
+
+}  // namespace
+
+TEST_P(EqualBins, EachSampleLiesInTheOneBinThatHoldsItsTime) {
+    const EqualBinCase c = GetParam();
+    const auto bins = velt::equal_bins(c.samples, c.parts, c.timing);
+    ASSERT_EQ(bins.size(), static_cast<size_t>(c.parts));
+    size_t next = 0;
+    double seconds = 0.0;
+    for (size_t k = 0; k < bins.size(); ++k) {
+        const velt::TimeBin& bin = bins[k];
+        EXPECT_EQ(bin.start_s,
+                  static_cast<double>(k) * c.timing.duration / static_cast<double>(c.parts))
+            << "bin " << k;
+        if (k > 0) {
+            EXPECT_EQ(bin.start_s, bins[k - 1].end_s) << "bin " << k;
         }
+        if (bin.count > 0) {
+            EXPECT_EQ(bin.first, next) << "bin " << k;
+        }
+        for (size_t i = bin.first; i < bin.first + bin.count; ++i) {
+            const double time = velt::samples_seconds(c.timing, static_cast<double>(i));
+            EXPECT_LE(bin.start_s, time) << "sample " << i << " bin " << k;
+            if (k + 1 < bins.size()) {
+                EXPECT_LT(time, bin.end_s) << "sample " << i << " bin " << k;
+            }
+        }
+        next += bin.count;
+        seconds += velt::samples_seconds(c.timing, static_cast<double>(bin.count));
     }
+    EXPECT_EQ(next, c.samples) << "every sample is in exactly one bin";
+    EXPECT_NEAR(seconds, velt::samples_seconds(c.timing, static_cast<double>(c.samples)), 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tracks, EqualBins,
+    ::testing::Values(EqualBinCase{795, 10, {795, 79.5}}, EqualBinCase{10, 2, {10, 1.0}},
+                      EqualBinCase{103, 7, {103, 4.12}}, EqualBinCase{103, 150, {103, 4.12}},
+                      EqualBinCase{9000, 6, {9000, 360.0}}, EqualBinCase{50, 3, {60, 2.4}},
+                      EqualBinCase{70, 3, {60, 2.4}}));
+
+TEST(AnalyzeMeasures, TenBinsOfA795FrameTrackCountEachFrameOnce) {
+    const auto bins = velt::equal_bins(795, 10, {795, 79.5});
+    ASSERT_EQ(bins.size(), 10u);
+    // Boundaries at 79.5, 159, 238.5 … frames: 80 and 79 frames in turn.
+    for (size_t k = 0; k < 10; ++k) EXPECT_EQ(bins[k].count, k % 2 == 0 ? 80u : 79u) << k;
+    EXPECT_EQ(velt::samples_seconds({795, 79.5}, 140), 14.0);
+    EXPECT_EQ(bins[3].start_s, 23.85);
+}
+
+TEST(AnalyzeMeasures, LeadingFramesBeforeTheAnimalIsFoundAreNotMeasured) {
+    // Four frames at (0, 0) before the animal is found at (30, 20); then it
+    // steps 5 pixels twice.
+    std::vector<cv::Point> points(4, {0, 0});
+    points.insert(points.end(), {{30, 20}, {33, 24}, {33, 24}, {36, 28}, {36, 28}, {36, 28}});
+    const Track track = track_of(points);
+    // A zone over the picture's corner, where the unfound frames sit.
+    const auto zones = filled({{{0, 0}, {5, 0}, {5, 5}, {0, 5}}});
+    auto grid = velt::cell_grid(picture, {2, 1});
+    ASSERT_TRUE(grid.ok());
+    velt::MeasureOptions options;
+    options.bins = 2;
+    const auto figures = measure(track, options, zones, &*grid);
+    EXPECT_EQ(figures.leading_unfound, 4u);
+    ASSERT_EQ(figures.bins.size(), 2u);
+    const velt::BinFigures& first = figures.bins[0];
+    EXPECT_EQ(first.bin.first, 4u);
+    EXPECT_EQ(first.bin.count, 1u);
+    EXPECT_DOUBLE_EQ(first.time_s, 0.1);
+    EXPECT_DOUBLE_EQ(first.distance, 5.0) << "the step from sample 4 into the next bin";
+    EXPECT_DOUBLE_EQ(figures.bins[1].distance, 5.0);
+    for (const velt::BinFigures& bin : figures.bins) {
+        EXPECT_EQ(bin.zones[0].entries, 0);
+        EXPECT_EQ(bin.zones[0].time_s, 0.0);
+        EXPECT_EQ(bin.cell_time_s.at(0), 0.0) << "no frame counts in the corner's cell";
+    }
+    EXPECT_DOUBLE_EQ(first.cell_time_s.at(1) + figures.bins[1].cell_time_s.at(1), 0.6);
+    EXPECT_TRUE(figures.visits.empty());
+
+    cv::Mat painted;
+    const auto never = velt::measure_track(track_of(std::vector<cv::Point>(5, {0, 0})),
+                                           ten_frames_a_second, 1.0, zones, nullptr, {}, painted);
+    ASSERT_FALSE(never.ok());
+    EXPECT_NE(never.error().find("never found"), std::string::npos) << never.error();
+}
+
+TEST(AnalyzeMeasures, CoordinatesFarBeyondThePictureAreOutsideEveryZone) {
+    Track track = track_of({{15, 5}, {16, 5}, {17, 5}});
+    track[1].X = std::numeric_limits<int64_t>::max();
+    track[2].Y = std::numeric_limits<int64_t>::min();
+    auto grid = velt::cell_grid(picture, {4, 3});
+    ASSERT_TRUE(grid.ok());
+    const auto figures = measure(track, {}, filled({square}), &*grid);
+    ASSERT_EQ(figures.bins.size(), 1u);
+    EXPECT_EQ(figures.bins[0].zones[0].entries, 1);
+    EXPECT_DOUBLE_EQ(figures.bins[0].zones[0].time_s, 0.1);
+    double cells = 0.0;
+    for (double seconds : figures.bins[0].cell_time_s) cells += seconds;
+    EXPECT_DOUBLE_EQ(cells, 0.1);
 }
 
 TEST(AnalyzeMeasures, AnEmptyTrackIsRefused) {

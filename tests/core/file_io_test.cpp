@@ -1,5 +1,6 @@
 #include "core/common/file_io.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -319,4 +321,135 @@ TEST(DataFileReplacement, AWriterKilledWhileWritingLeavesATemporaryTheNextWriteR
     ASSERT_TRUE(velt::write_file_atomic(target, "new", fs::perms(0644)));
     EXPECT_EQ(text_of(target), "new");
     EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"clip.data"});
+}
+
+namespace {
+
+// A named pipe whose reader, on a thread of its own, collects what comes
+// through it until the writer closes it.
+class PipeReader {
+public:
+    explicit PipeReader(const fs::path& fifo)
+        : fifo_(fifo), reader_([this, fifo] {
+              const int fd = ::open(fifo.c_str(), O_RDONLY);
+              if (fd < 0) return;
+              char buffer[4096];
+              for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
+                  received_.append(buffer, static_cast<size_t>(n));
+              }
+              ::close(fd);
+          }) {}
+    // What came through, once the writer has closed the pipe. A writer of
+    // our own opens and closes it first, so a reader still waiting because
+    // nothing was written sees the end instead of waiting for ever.
+    std::string received() {
+        const int fd = ::open(fifo_.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+        reader_.join();
+        return received_;
+    }
+
+private:
+    fs::path fifo_;
+    std::string received_;
+    std::thread reader_;
+};
+
+}  // namespace
+
+TEST(FileIo, ATargetThatIsNoRegularFileIsNeverReplaced) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    fs::create_symlink(dir / "pipe", dir / "to-pipe.data");
+    fs::create_symlink("/dev/null", dir / "to-null.data");
+    fs::create_directories(dir / "folder.data");
+    for (const char* name : {"pipe", "to-pipe.data", "to-null.data", "folder.data"}) {
+        const fs::path target = dir / name;
+        const velt::Status written = velt::write_file_atomic(target, "track", fs::perms(0644));
+        ASSERT_FALSE(written.ok()) << name;
+        EXPECT_NE(written.error().find(target.string()), std::string::npos) << written.error();
+        EXPECT_NE(written.error().find("not a regular file"), std::string::npos) << written.error();
+        const velt::Status data = velt::write_data_file(target, "track");
+        EXPECT_FALSE(data.ok()) << name;
+    }
+    struct stat st {};
+    ASSERT_EQ(::lstat((dir / "pipe").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the pipe is still a pipe";
+    EXPECT_TRUE(fs::is_symlink(dir / "to-pipe.data"));
+    EXPECT_TRUE(fs::is_symlink(dir / "to-null.data"));
+    EXPECT_TRUE(fs::is_directory(dir / "folder.data"));
+    EXPECT_EQ(files_in(dir.path()), 4u) << "no temporary is left";
+}
+
+TEST(FileIo, AnOutputThatIsNoRegularFileIsWrittenIntoDirectly) {
+    TempDir dir;
+    const fs::path fifo = dir / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink(fifo, dir / "link");
+    for (const fs::path& target : {fifo, dir / "link"}) {
+        PipeReader reader(fifo);
+        const velt::Status written = velt::write_output_file(target, "a,b\n1,2\n", fs::perms(0644));
+        EXPECT_TRUE(written.ok()) << written.error();
+        EXPECT_EQ(reader.received(), "a,b\n1,2\n") << target;
+    }
+    EXPECT_TRUE(velt::write_output_file("/dev/null", "gone", fs::perms(0644)).ok());
+    if (fs::exists("/dev/full")) {
+        const velt::Status full = velt::write_output_file("/dev/full", "x", fs::perms(0644));
+        ASSERT_FALSE(full.ok());
+        EXPECT_NE(full.error().find("/dev/full"), std::string::npos) << full.error();
+    }
+    // A regular file, new or old, is still replaced whole.
+    const fs::path table = dir / "table.csv";
+    ASSERT_TRUE(velt::write_output_file(table, "old", fs::perms(0644)).ok());
+    ASSERT_TRUE(velt::write_output_file(table, "new", fs::perms(0644)).ok());
+    EXPECT_EQ(text_of(table), "new");
+    EXPECT_EQ(mode_of(table), 0644u & ~process_umask());
+    EXPECT_FALSE(velt::write_output_file(dir.path(), "x", fs::perms(0644)).ok());
+}
+
+TEST(FileIo, AWriterInPiecesPutsTheFileInPlaceOnlyAtCommit) {
+    TempDir dir;
+    const fs::path target = dir / "table.csv";
+    ASSERT_TRUE(velt::write_file_atomic(target, "old", fs::perms(0644)));
+    {
+        auto writer = velt::FileWriter::output(target, fs::perms(0644));
+        ASSERT_TRUE(writer.ok()) << writer.error();
+        ASSERT_TRUE(writer->write("first,").ok());
+        ASSERT_TRUE(writer->write("second").ok());
+        EXPECT_EQ(text_of(target), "old") << "nothing shows before the commit";
+        // Dropped without a commit: the old file stays, the temporary goes.
+    }
+    EXPECT_EQ(text_of(target), "old");
+    EXPECT_EQ(files_in(dir.path()), 1u);
+
+    auto writer = velt::FileWriter::output(target, fs::perms(0644));
+    ASSERT_TRUE(writer.ok()) << writer.error();
+    ASSERT_TRUE(writer->write("first,").ok());
+    ASSERT_TRUE(writer->write("second").ok());
+    ASSERT_TRUE(writer->commit().ok());
+    EXPECT_EQ(text_of(target), "first,second");
+    EXPECT_EQ(files_in(dir.path()), 1u);
+    EXPECT_FALSE(writer->write("more").ok()) << "a committed writer is done";
+}
+
+TEST(FileIo, ReadingARegularFileRefusesPipesAndFoldersWithoutWaiting) {
+    TempDir dir;
+    ASSERT_TRUE(velt::write_file_atomic(dir / "plain.txt", "plain", fs::perms(0644)));
+    fs::create_symlink("plain.txt", dir / "link.txt");
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    fs::create_symlink("pipe", dir / "to-pipe.data");
+    EXPECT_EQ(*velt::read_regular_file(dir / "plain.txt"), "plain");
+    EXPECT_EQ(*velt::read_regular_file(dir / "link.txt"), "plain");
+    const std::vector<std::pair<fs::path, std::string>> refused = {
+        {dir / "pipe", "a named pipe, not a regular file"},
+        {dir / "to-pipe.data", "a named pipe, not a regular file"},
+        {dir.path(), "a folder, not a regular file"},
+        {"/dev/null", "a device, not a regular file"},
+        {dir / "missing.data", "open " + (dir / "missing.data").string() + ": "},
+    };
+    for (const auto& [path, reason] : refused) {
+        const auto read = velt::read_regular_file(path);
+        ASSERT_FALSE(read.ok()) << path;
+        EXPECT_NE(read.error().find(reason), std::string::npos) << read.error();
+    }
 }

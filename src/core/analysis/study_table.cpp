@@ -40,19 +40,73 @@ std::string csv_field(std::string_view text) {
 
 std::string csv_number(std::optional<double> value) {
     if (!value || !std::isfinite(*value)) return {};
-    char text[32];
-    const auto written = std::to_chars(text, text + sizeof text, *value);
+    char text[64];
+    const auto rounded = std::to_chars(text, text + sizeof text, *value,
+                                       std::chars_format::scientific, table_digits - 1);
+    double figure = 0.0;
+    std::from_chars(text, rounded.ptr, figure);
+    const auto written = std::to_chars(text, text + sizeof text, figure);
     return std::string(text, written.ptr);
 }
 
-std::string study_rows(const TrackKeys& keys, const TrackFigures& figures) {
+std::string as_utf8(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        size_t length = 0;
+        if (lead < 0x80)
+            length = 1;
+        else if (lead >= 0xC2 && lead <= 0xDF)
+            length = 2;
+        else if (lead >= 0xE0 && lead <= 0xEF)
+            length = 3;
+        else if (lead >= 0xF0 && lead <= 0xF4)
+            length = 4;
+        else
+            break;
+        if (i + length > text.size()) break;
+        bool continued = true;
+        for (size_t k = 1; k < length; ++k) {
+            continued = continued && (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+        }
+        if (!continued) break;
+        // Overlong forms, surrogates and code points past U+10FFFF.
+        const auto second = static_cast<unsigned char>(length > 1 ? text[i + 1] : 0);
+        if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) ||
+            (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F)) {
+            break;
+        }
+        i += length;
+    }
+    if (i == text.size()) return std::string(text);
+    std::string converted;
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            converted += c;
+        } else {
+            converted += static_cast<char>(0xC0 | (byte >> 6));
+            converted += static_cast<char>(0x80 | (byte & 0x3F));
+        }
+    }
+    return converted;
+}
+
+void study_rows(const TrackKeys& keys, const TrackFigures& figures,
+                const std::function<void(std::string_view)>& emit, size_t piece_bytes) {
     std::string out;
+    const auto pass_on = [&] {
+        if (out.size() < piece_bytes) return;
+        emit(out);
+        out.clear();
+    };
     const std::string speed_unit = keys.unit + "/s";
     for (const BinFigures& b : figures.bins) {
         const std::string start = row_start(keys, "arena", b.bin);
         add(out, start, "time_s", csv_number(b.time_s), "s");
         add(out, start, "distance", csv_number(b.distance), keys.unit);
         add(out, start, "mean_speed", csv_number(b.mean_speed), speed_unit);
+        pass_on();
     }
     for (size_t z = 0; z < keys.zones.size(); ++z) {
         for (const BinFigures& b : figures.bins) {
@@ -64,18 +118,23 @@ std::string study_rows(const TrackKeys& keys, const TrackFigures& figures) {
             add(out, start, "mean_visit_s", csv_number(f.mean_visit_s), "s");
             add(out, start, "distance", csv_number(f.distance), keys.unit);
             add(out, start, "coverage_percent", csv_number(f.coverage_percent), "%");
+            pass_on();
         }
     }
-    if (keys.grid_columns == 0 || figures.bins.empty()) return out;
+    if (keys.grid_columns == 0 || figures.bins.empty()) {
+        if (!out.empty()) emit(out);
+        return;
+    }
     const size_t cells = figures.bins.front().cell_time_s.size();
     for (size_t c = 0; c < cells; ++c) {
         const std::string name = "cell_" + std::to_string(c / keys.grid_columns + 1) + "_" +
                                  std::to_string(c % keys.grid_columns + 1);
         for (const BinFigures& b : figures.bins) {
             add(out, row_start(keys, name, b.bin), "time_s", csv_number(b.cell_time_s[c]), "s");
+            pass_on();
         }
     }
-    return out;
+    if (!out.empty()) emit(out);
 }
 
 std::string visit_rows(const TrackKeys& keys, const TrackFigures& figures) {

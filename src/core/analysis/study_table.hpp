@@ -5,6 +5,7 @@
 // options; a value that does not exist (a latency without an entry) is empty.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,9 +24,19 @@ inline constexpr std::string_view visit_table_header =
 // comma, a quote, a line break or blanks at its ends.
 std::string csv_field(std::string_view text);
 
-// The shortest text that reads back as exactly `value`; empty for a value
-// that is none, infinite or not a number.
+// The significant digits a value keeps in the table: more than any
+// measurement from pixels and frames holds, fewer than a double's 17, so
+// that a sum's last-bit rounding does not show (14, not 13.999999999999998).
+inline constexpr int table_digits = 12;
+
+// `value` rounded to table_digits significant digits, as the shortest text
+// that reads back as that rounded value; empty for a value that is none,
+// infinite or not a number.
 std::string csv_number(std::optional<double> value);
+
+// `text` itself when it is valid UTF-8; otherwise read as Latin-1 (each
+// byte one character) and written as UTF-8, as older data files name units.
+std::string as_utf8(std::string_view text);
 
 // Who the rows of one track belong to, and what its names and units are.
 struct TrackKeys {
@@ -39,8 +50,12 @@ struct TrackKeys {
 // The table rows of `figures`: zone "arena" (time_s, distance, mean_speed),
 // then each zone (time_s, latency_s, entries, mean_visit_s, distance,
 // coverage_percent), then each grid cell "cell_R_C" (time_s), each bin by
-// bin within its zone. Every row ends with a line feed.
-std::string study_rows(const TrackKeys& keys, const TrackFigures& figures);
+// bin within its zone. Every row ends with a line feed. The rows go to
+// `emit` in pieces of whole rows, a little over `piece_bytes` each, so a
+// track's table never has to be held whole.
+void study_rows(const TrackKeys& keys, const TrackFigures& figures,
+                const std::function<void(std::string_view)>& emit,
+                size_t piece_bytes = size_t{1} << 20);
 
 // The rows of the visits in `figures`, one per visit.
 std::string visit_rows(const TrackKeys& keys, const TrackFigures& figures);

@@ -1,8 +1,10 @@
 #include "core/analysis/study_zones.hpp"
 
+#include <cstdint>
 #include <limits>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
+#include <string_view>
 
 #include "core/analysis/zone_stats.hpp"
 #include "core/common/file_io.hpp"
@@ -15,15 +17,41 @@ std::string size_text(cv::Size size) {
     return std::to_string(size.width) + "x" + std::to_string(size.height);
 }
 
+uint32_t big_endian(std::string_view bytes) {
+    uint32_t value = 0;
+    for (char c : bytes) value = value << 8 | static_cast<unsigned char>(c);
+    return value;
+}
+
+// A PNG file opens with its signature and then the IHDR chunk: its length
+// (13), its name, the width and the height as 4-byte big-endian numbers.
+Status check_png_size(const std::string& path, std::string_view bytes) {
+    constexpr std::string_view signature("\x89PNG\r\n\x1a\n", 8);
+    if (bytes.size() < 24 || bytes.substr(0, 8) != signature || bytes.substr(12, 4) != "IHDR") {
+        return Error{path + ": cannot be read as a picture (not a PNG file)"};
+    }
+    const int64_t width = big_endian(bytes.substr(16, 4));
+    const int64_t height = big_endian(bytes.substr(20, 4));
+    if (width < 1 || height < 1 || width > largest_picture_side || height > largest_picture_side ||
+        width * height > most_picture_pixels) {
+        return Error{path + ": the picture is " + std::to_string(width) + "x" +
+                     std::to_string(height) + " pixels; a mask may have at most " +
+                     std::to_string(largest_picture_side) + " on a side and " +
+                     std::to_string(most_picture_pixels) + " in all"};
+    }
+    return {};
+}
+
 }  // namespace
 
 Result<cv::Mat> read_zone_mask(const std::string& path) {
     // Read first, so that a missing file gives the system's reason.
-    auto bytes = read_file(path);
+    auto bytes = read_regular_file(path);
     if (!bytes) return Error{bytes.error()};
     if (bytes->size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
         return Error{path + ": the picture file is too large"};
     }
+    if (auto size = check_png_size(path, *bytes); !size) return Error{size.error()};
     cv::Mat picture;
     try {
         const cv::Mat encoded(1, static_cast<int>(bytes->size()), CV_8UC1, bytes->data());

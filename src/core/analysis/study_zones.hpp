@@ -19,9 +19,15 @@ struct StudyZone {
     cv::Mat mask;  // CV_8UC1, 255 in the zone and 0 elsewhere
 };
 
+// The largest picture a study measures on: a side and a number of pixels.
+inline constexpr int64_t largest_picture_side = 32767;
+inline constexpr int64_t most_picture_pixels = int64_t{1} << 26;
+
 // The mask picture at `path` as a zone: a pixel is in it when any of its
 // colour channels is not zero and, in a picture with transparency, it is not
-// fully transparent.
+// fully transparent. The file must be a regular file holding a PNG picture;
+// its size is read from the PNG header and held to largest_picture_side and
+// most_picture_pixels before anything is decoded.
 Result<cv::Mat> read_zone_mask(const std::string& path);
 
 // Reads the masks that `texts` name.

@@ -157,60 +157,200 @@ Result<std::pair<int, fs::path>> create_temporary(const fs::path& dir, const fs:
     return os_error("create", target, EEXIST);
 }
 
-}  // namespace
+// What an existing target that is not a regular file is, for messages.
+std::string kind_of(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a named pipe";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "a special file";
+}
 
-Status write_file_atomic(const fs::path& path, std::string_view content, fs::perms mode,
-                         bool keep_existing_mode) {
-    const auto resolved = link_target(path);
-    if (!resolved) return Error{resolved.error()};
-    const fs::path& target = *resolved;
+// The type of the file that `path` names after following its links; none
+// when nothing is there yet (or it cannot be told, and writing reports why).
+std::optional<mode_t> existing_type(const fs::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return st.st_mode & S_IFMT;
+}
 
-    // Like a file created with open(path, ..., mode): the umask applies.
-    mode_t bits = static_cast<mode_t>(mode) & 07777 & ~process_umask();
-    if (keep_existing_mode) {
-        struct stat existing {};
-        if (::stat(target.c_str(), &existing) == 0) bits = existing.st_mode & 07777;
-    }
-
-    const fs::path dir = target.has_parent_path() ? target.parent_path() : ".";
-    remove_stale_temporaries(dir, target);
-    auto created = create_temporary(dir, target);
-    if (!created) return Error{created.error()};
-    const int fd = created->first;
-    const fs::path temp = created->second;
-
-    auto fail = [&](const char* what) {
-        int code = errno;
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return os_error(what, path, code);
-    };
-
+Status write_all(int fd, std::string_view content) {
     const char* data = content.data();
     size_t left = content.size();
     while (left > 0) {
-        ssize_t n = ::write(fd, data, left);
+        const ssize_t n = ::write(fd, data, left);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return fail("write");
+            return Error{std::strerror(errno)};
         }
         data += n;
         left -= static_cast<size_t>(n);
     }
-    // The temporary is created 0600; fchmod is not subject to the umask.
-    if (::fchmod(fd, bits) != 0) return fail("chmod");
-    if (::fsync(fd) != 0) return fail("sync");
-    if (::close(fd) != 0) {
-        int code = errno;
-        ::unlink(temp.c_str());
-        return os_error("close", path, code);
+    return {};
+}
+
+}  // namespace
+
+Result<std::string> read_regular_file(const fs::path& path) {
+    // Opening a pipe without O_NONBLOCK waits for a writer; the type is
+    // judged on what was opened, so nothing can be swapped in between.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return os_error("open", path, errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int code = errno;
+        ::close(fd);
+        return os_error("open", path, code);
     }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        int code = errno;
-        ::unlink(temp.c_str());
-        return os_error("rename", path, code);
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return Error{"open " + path.string() + ": " + kind_of(st.st_mode & S_IFMT) +
+                     ", not a regular file"};
+    }
+    std::string content;
+    char buffer[1 << 16];
+    while (true) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int code = errno;
+            ::close(fd);
+            return os_error("read", path, code);
+        }
+        content.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return content;
+}
+
+Result<FileWriter> FileWriter::replacing(const fs::path& path, fs::perms mode,
+                                         bool keep_existing_mode) {
+    if (const auto type = existing_type(path); type && *type != S_IFREG) {
+        return Error{"write " + path.string() + ": " + kind_of(*type) +
+                     ", not a regular file; only a regular file is replaced"};
+    }
+    const auto resolved = link_target(path);
+    if (!resolved) return Error{resolved.error()};
+    FileWriter writer;
+    writer.path_ = path;
+    writer.target_ = *resolved;
+
+    // Like a file created with open(path, ..., mode): the umask applies.
+    writer.bits_ = static_cast<mode_t>(mode) & 07777 & ~process_umask();
+    if (keep_existing_mode) {
+        struct stat existing {};
+        if (::stat(writer.target_.c_str(), &existing) == 0) writer.bits_ = existing.st_mode & 07777;
+    }
+
+    const fs::path dir = writer.target_.has_parent_path() ? writer.target_.parent_path() : ".";
+    remove_stale_temporaries(dir, writer.target_);
+    auto created = create_temporary(dir, writer.target_);
+    if (!created) return Error{created.error()};
+    writer.fd_ = created->first;
+    writer.temp_ = created->second;
+    return writer;
+}
+
+Result<FileWriter> FileWriter::output(const fs::path& path, fs::perms mode,
+                                      bool keep_existing_mode) {
+    const auto type = existing_type(path);
+    if (!type || *type == S_IFREG) return replacing(path, mode, keep_existing_mode);
+    if (*type == S_IFDIR) return os_error("write", path, EISDIR);
+    // O_NOCTTY: a terminal named as the output must not become ours.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return os_error("open", path, errno);
+    FileWriter writer;
+    writer.fd_ = fd;
+    writer.path_ = path;
+    return writer;
+}
+
+FileWriter::FileWriter(FileWriter&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      path_(std::move(other.path_)),
+      target_(std::move(other.target_)),
+      temp_(std::move(other.temp_)),
+      bits_(other.bits_),
+      failure_(std::move(other.failure_)) {
+    other.temp_.clear();
+}
+
+FileWriter& FileWriter::operator=(FileWriter&& other) noexcept {
+    if (this != &other) {
+        discard();
+        fd_ = std::exchange(other.fd_, -1);
+        path_ = std::move(other.path_);
+        target_ = std::move(other.target_);
+        temp_ = std::move(other.temp_);
+        other.temp_.clear();
+        bits_ = other.bits_;
+        failure_ = std::move(other.failure_);
+    }
+    return *this;
+}
+
+FileWriter::~FileWriter() { discard(); }
+
+void FileWriter::discard() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+    temp_.clear();
+}
+
+Status FileWriter::write(std::string_view content) {
+    if (!failure_.empty()) return Error{failure_};
+    if (fd_ < 0) return Error{"write " + path_.string() + ": the file is already closed"};
+    if (auto written = write_all(fd_, content); !written) {
+        failure_ = "write " + path_.string() + ": " + written.error();
+        discard();
+        return Error{failure_};
     }
     return {};
+}
+
+Status FileWriter::commit() {
+    if (!failure_.empty()) return Error{failure_};
+    if (fd_ < 0) return Error{"write " + path_.string() + ": the file is already closed"};
+    const auto fail = [&](const char* what) {
+        failure_ = os_error(what, path_, errno).message;
+        discard();
+        return Error{failure_};
+    };
+    if (temp_.empty()) {
+        // A terminal, a pipe or a device: what was written has gone to it.
+        const int fd = std::exchange(fd_, -1);
+        if (::close(fd) != 0) return fail("close");
+        return {};
+    }
+    // The temporary is created 0600; fchmod is not subject to the umask.
+    if (::fchmod(fd_, bits_) != 0) return fail("chmod");
+    if (::fsync(fd_) != 0) return fail("sync");
+    if (::close(std::exchange(fd_, -1)) != 0) return fail("close");
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) return fail("rename");
+    temp_.clear();
+    return {};
+}
+
+namespace {
+
+Status write_whole(Result<FileWriter> writer, std::string_view content) {
+    if (!writer) return Error{writer.error()};
+    if (auto written = writer->write(content); !written) return written;
+    return writer->commit();
+}
+
+}  // namespace
+
+Status write_file_atomic(const fs::path& path, std::string_view content, fs::perms mode,
+                         bool keep_existing_mode) {
+    return write_whole(FileWriter::replacing(path, mode, keep_existing_mode), content);
+}
+
+Status write_output_file(const fs::path& path, std::string_view content, fs::perms mode,
+                         bool keep_existing_mode) {
+    return write_whole(FileWriter::output(path, mode, keep_existing_mode), content);
 }
 
 }  // namespace velt

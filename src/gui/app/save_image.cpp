@@ -19,7 +19,7 @@ Status save_png_image(const QString& path, const QImage& image) {
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, "PNG")) return Error{"png: the image cannot be encoded"};
     const std::string target = png_path(path.toStdString());
-    return write_file_atomic(target, std::string_view(encoded.constData(), encoded.size()),
+    return write_output_file(target, std::string_view(encoded.constData(), encoded.size()),
                              std::filesystem::perms(0666));
 }
 

@@ -30,7 +30,7 @@ void on_export_csv() {
     // Nothing is created at the chosen name itself, so no empty file without
     // the extension is left behind; the report comes only once the table is
     // really on disk.
-    const Status written = write_file_atomic(QFile::encodeName(target).toStdString(), table,
+    const Status written = write_output_file(QFile::encodeName(target).toStdString(), table,
                                              std::filesystem::perms(0644), true);
     if (!written) {
         show_error(main, QString::fromStdString(written.error()));
