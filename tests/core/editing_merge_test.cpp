@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/editing/edit_merge.hpp"
+#include "core/track/text_lines.hpp"
 #include "fixtures/tracks.hpp"
 
 using velt::testing::frames_of;
@@ -137,5 +138,53 @@ TEST(EditMerge, FailsWhenTheFramesCannotBeFilled) {
     auto merged = velt::merge_edited(frames_one_to(3), {record(2, 2), record(20'000'000, 9)});
     EXPECT_FALSE(merged.ok());
 }
+
+const std::string data_text =
+    "Frames: 6\nVersion: v2\nFormat: {frame_n}: {x} {y} {delta, f3}\n[\n1: 1 1 0.000\n]";
+
+struct ViewCase {
+    std::string name;
+    std::string view;
+    // The two lines named, as (number, frame); 0 for none found.
+    size_t before_line;
+    int64_t before_frame;
+    size_t after_line;
+    int64_t after_frame;
+};
+
+class MisplacedLineCases : public testing::TestWithParam<ViewCase> {};
+
+TEST_P(MisplacedLineCases, TheFirstPairOutOfOrderIsNamed) {
+    const ViewCase& c = GetParam();
+    const auto found = velt::find_misplaced_lines(data_text, c.view);
+    if (c.after_line == 0) {
+        EXPECT_FALSE(found.has_value()) << "line " << found->after.number;
+        return;
+    }
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->before.number, c.before_line);
+    EXPECT_EQ(found->before.frame, c.before_frame);
+    EXPECT_EQ(found->after.number, c.after_line);
+    EXPECT_EQ(found->after.frame, c.after_frame);
+    const auto lines = velt::split_lines(c.view);
+    EXPECT_EQ(found->before.text, lines[c.before_line - 1]);
+    EXPECT_EQ(found->after.text, lines[c.after_line - 1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EditMerge, MisplacedLineCases,
+    testing::Values(
+        ViewCase{"frames_in_order", "1: 1 1 0.000\n2: 2 2 1.000\n3: 3 3 1.000", 0, 0, 0, 0},
+        ViewCase{"a_deleted_line_leaves_a_gap", "1: 1 1 0.000\n2: 2 2 1.000\n4: 4 4 1.000", 0, 0, 0,
+                 0},
+        ViewCase{"a_typed_frame_ahead_of_its_place",
+                 "1: 1 1 0.000\n2: 2 2 1.000\n5: 300 300 4.123\n4: 4 4 1.000\n5: 5 5 1.000", 3, 5,
+                 4, 4},
+        ViewCase{"a_repeated_frame", "1: 1 1 0.000\n2: 2 2 1.000\n2: 9 9 1.000", 2, 2, 3, 2},
+        // Lines the template does not match are skipped, yet counted.
+        ViewCase{"unreadable_lines_are_passed_over", "7: 1 1 0.000\nnot a line\n\n6: 2 2 1.000", 1,
+                 7, 4, 6},
+        ViewCase{"no_readable_line", "not a line\n]", 0, 0, 0, 0}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include <utility>
 
 #include "core/editing/track_repair.hpp"
+#include "core/track/coordinate_template.hpp"
+#include "core/track/data_file.hpp"
+#include "core/track/text_lines.hpp"
 
 namespace velt {
 
@@ -26,6 +29,28 @@ Result<Track> merge_edited(Track all, Track edited) {
         }
     }
     return restore_missing(std::move(merged));
+}
+
+std::optional<MisplacedLines> find_misplaced_lines(std::string_view data_text,
+                                                   std::string_view track_view) {
+    const TemplateReader reader(data_format(data_text));
+    std::optional<ViewLine> previous;
+    std::optional<MisplacedLines> found;
+    size_t number = 0;
+    for_each_line(track_view, [&](std::string_view line) {
+        ++number;
+        if (is_block_opener(line) || is_block_closer(line)) return true;
+        const auto record = reader.read(line);
+        if (!record) return true;
+        ViewLine current{number, std::string(line), record->Frame_N};
+        if (previous && current.frame <= previous->frame) {
+            found = MisplacedLines{std::move(*previous), std::move(current)};
+            return false;
+        }
+        previous = std::move(current);
+        return true;
+    });
+    return found;
 }
 
 }  // namespace velt

@@ -10,6 +10,7 @@
 #include "gui/app/current_video.hpp"
 #include "gui/app/dialogs.hpp"
 #include "gui/app/image_canvas.hpp"
+#include "gui/app/language.hpp"
 #include "gui/app/output.hpp"
 #include "gui/app/state.hpp"
 #include "gui/app/tool_window.hpp"
@@ -35,6 +36,20 @@ cv::Mat pixels_of(const QImage& picture) {
 
 // Red in the pictures' R, G, B, A order.
 const cv::Scalar red_rgba(255, 0, 0, 255);
+
+// Why Save refuses the track view's lines: which two lines, and their frames.
+QString misplaced_message(const MisplacedLines& lines) {
+    return translate(
+               "Nothing was saved: line %1 of the track view, \"%2\", has frame %3, "
+               "which does not come after frame %4 of line %5, \"%6\". Correct the "
+               "frame numbers and press Save again.")
+        .arg(lines.after.number)
+        .arg(QString::fromStdString(lines.after.text))
+        .arg(lines.after.frame)
+        .arg(lines.before.frame)
+        .arg(lines.before.number)
+        .arg(QString::fromStdString(lines.before.text));
+}
 
 void remove_selected(QWidget* window, RectEdit* edit) {
     const Track track = get_coordinates(false);
@@ -121,6 +136,11 @@ void on_edit_coords() {
 
 void save_edited3() {
     if (state().video_path.empty()) return;
+    // The view keeps what was typed, so that the user can correct it.
+    if (const auto misplaced = find_misplaced_lines(state().data_text, track_view_text())) {
+        handle_error(misplaced_message(*misplaced));
+        return;
+    }
     Track edited = get_coordinates(true);
     if (edited.empty()) return;
     auto merged = merge_edited(get_coordinates(false), std::move(edited));
