@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -403,32 +404,64 @@ private slots:
         QCOMPARE(track_view(), QString::fromStdString(lines(replaced(track, 4, 4, track[3]))));
     }
 
+    void save_refuses_frame_numbers_out_of_order_data() {
+        QTest::addColumn<int>("frame");  // whose line is typed over
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("named");  // what the error must name
+        // The view shows frames 6 to 15 of 30.
+        QTest::newRow("ahead of the next line in the view")
+            << 8 << "10: 30 40 4.123"
+            << QStringList{"line 4 of the track view", "line 3, \"10: 30 40 4.123\""};
+        QTest::newRow("a repeated frame in the view")
+            << 8 << "7: 30 40 4.123"
+            << QStringList{"line 3 of the track view, \"7: 30 40 4.123\"", "line 2"};
+        QTest::newRow("past the line after the view")
+            << 15 << "17: 30 40 4.123"
+            << QStringList{"line 10 of the track view, \"17: 30 40 4.123\"",
+                           "the line after the view, \"16: "};
+        QTest::newRow("back to the line before the view")
+            << 6 << "5: 30 40 4.123"
+            << QStringList{"line 1 of the track view, \"5: 30 40 4.123\"",
+                           "the line before the view, \"5: "};
+    }
+
     void save_refuses_frame_numbers_out_of_order() {
-        const Points track = spread(10, 24);
+        QFETCH(int, frame);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, named);
+        const Points track = spread(30, 24);
         open_video(single_file(track));
+        qobject_cast<QLineEdit*>(state().entries["entry_length"].data())->setText("10");
+        state().sliders["main_slider"]->setValue(5);
         QStringList shown = track_view().split('\n');
-        shown[2] = "5: 300 300 4.123";  // typed over frame 3's line
-        const QString typed = shown.join('\n');
-        type_into_track_view(typed);
+        QCOMPARE(shown.size(), 10);
+        QVERIFY(shown[0].startsWith("6: "));
+        shown[frame - 6] = typed;
+        type_into_track_view(shown.join('\n'));
         click(state().buttons["save"]);
 
         const auto errors = session.take_errors();
         QCOMPARE(errors.size(), 1);
         QCOMPARE(errors[0].parent, session.main_window());
-        QVERIFY2(errors[0].text.contains("line 3") && errors[0].text.contains("5: 300 300 4.123") &&
-                     errors[0].text.contains("line 4"),
-                 qPrintable(errors[0].text));
+        for (const QString& part : named) {
+            QVERIFY2(errors[0].text.contains(part), qPrintable(errors[0].text));
+        }
+        // Nothing written; the view keeps the typing for correction.
         QCOMPARE(read_text(data_path), single_file(track));
-        QCOMPARE(track_view(), typed);
+        QCOMPARE(track_view(), shown.join('\n'));
         QCOMPARE(undo_levels(), size_t{0});
 
-        // Corrected, the line is saved in place of frame 3's.
-        shown[2] = "3: 30 40 4.123";
+        // Corrected, the line is saved in place of its frame's.
+        shown[frame - 6] = QString("%1: 30 40 4.123").arg(frame);
         type_into_track_view(shown.join('\n'));
         click(state().buttons["save"]);
         QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
-        std::string expected = single_file(replaced(track, 2, 2, {30, 40}));
-        expected.replace(expected.find("3: 30 40 0.000"), 14, "3: 30 40 4.123");
+        std::string expected = single_file(track);
+        const std::string was = "\n" + std::to_string(frame) + ": " +
+                                std::to_string(track[frame - 1].x) + " " +
+                                std::to_string(track[frame - 1].y) + " 0.000";
+        expected.replace(expected.find(was), was.size(),
+                         "\n" + std::to_string(frame) + ": 30 40 4.123");
         QCOMPARE(read_text(data_path), expected);
     }
 
