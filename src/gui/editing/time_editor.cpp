@@ -124,15 +124,14 @@ struct TimeEditor {
         draw();
     }
 
-    // The sliders follow the chosen animal's track, the selection reaching
-    // its end.
+    // The sliders follow the chosen animal's track (a start beyond it comes
+    // back to its end), the selection reaching its end.
     void animal_chosen(const QString& option) {
         if (option.isEmpty()) return;
         animal = option.toLongLong();
         const Track track = list();
         const int length = static_cast<int>(track.size());
         set_length(length);
-        if (length < start->value()) set_both(length);
         const QSignalBlocker quiet_end(end);
         end->setValue(length);
         draw(track, track.size());
@@ -144,11 +143,9 @@ struct TimeEditor {
         to = std::min(to, track.size());
         const size_t count = to - std::min(from, to);
         if (2 * count <= track.size()) return true;
-        return ask_question(window, translate("Remove Selected"),
-                            translate("Remove %1 of the %2 positions of this track? Their frames "
-                                      "take the position before the selection.")
-                                .arg(count)
-                                .arg(track.size()));
+        return ask_question(
+            window, translate("Remove Selected"),
+            translate("Remove %1 of the %2 positions of this track?").arg(count).arg(track.size()));
     }
 
     void remove() const {
