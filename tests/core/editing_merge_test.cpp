@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -137,5 +138,65 @@ TEST(EditMerge, FailsWhenTheFramesCannotBeFilled) {
     auto merged = velt::merge_edited(frames_one_to(3), {record(2, 2), record(20'000'000, 9)});
     EXPECT_FALSE(merged.ok());
 }
+
+const std::string data_text =
+    "Frames: 6\nVersion: v2\nFormat: {frame_n}: {x} {y} {delta, f3}\n[\n1: 1 1 0.000\n]";
+
+struct ViewCase {
+    std::string name;
+    std::string view;
+    std::optional<std::string> line_before;  // the track's lines around the view
+    std::optional<std::string> line_after;
+    // The two lines named (numbers in the view, 0 outside it); no after_text
+    // for none found.
+    size_t before_number = 0;
+    std::string before_text;
+    size_t after_number = 0;
+    std::string after_text;
+};
+
+class MisplacedLineCases : public testing::TestWithParam<ViewCase> {};
+
+TEST_P(MisplacedLineCases, TheFirstPairOutOfOrderIsNamed) {
+    const ViewCase& c = GetParam();
+    const auto found = velt::find_misplaced_lines(data_text, c.view, c.line_before, c.line_after);
+    if (c.after_text.empty()) {
+        EXPECT_FALSE(found.has_value()) << found->after.text;
+        return;
+    }
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->before.number, c.before_number);
+    EXPECT_EQ(found->before.text, c.before_text);
+    EXPECT_EQ(found->before.in_view, c.before_number > 0);
+    EXPECT_EQ(found->after.number, c.after_number);
+    EXPECT_EQ(found->after.text, c.after_text);
+    EXPECT_EQ(found->after.in_view, c.after_number > 0);
+    EXPECT_EQ(found->before.frame, std::stoll(c.before_text));
+    EXPECT_EQ(found->after.frame, std::stoll(c.after_text));
+}
+
+const std::optional<std::string> none;
+
+INSTANTIATE_TEST_SUITE_P(
+    EditMerge, MisplacedLineCases,
+    testing::Values(
+        ViewCase{"frames_in_order", "1: 1 1 0.000\n2: 2 2 1.000\n3: 3 3 1.000", "0: 0 0 0.000",
+                 "4: 4 4 0.000", 0, "", 0, ""},
+        ViewCase{"a_deleted_line_leaves_a_gap", "1: 1 1 0.000\n2: 2 2 1.000\n4: 4 4 1.000", none,
+                 none, 0, "", 0, ""},
+        ViewCase{"a_typed_frame_ahead_of_its_place",
+                 "1: 1 1 0.000\n2: 2 2 1.000\n5: 300 300 4.123\n4: 4 4 1.000\n5: 5 5 1.000", none,
+                 none, 3, "5: 300 300 4.123", 4, "4: 4 4 1.000"},
+        ViewCase{"a_repeated_frame", "1: 1 1 0.000\n2: 2 2 1.000\n2: 9 9 1.000", none, none, 2,
+                 "2: 2 2 1.000", 3, "2: 9 9 1.000"},
+        // Lines the template does not match are skipped, yet counted.
+        ViewCase{"unreadable_lines_are_passed_over", "7: 1 1 0.000\nnot a line\n\n6: 2 2 1.000",
+                 none, none, 1, "7: 1 1 0.000", 4, "6: 2 2 1.000"},
+        ViewCase{"no_readable_line", "not a line\n]", "9: 0 0 0.000", "3: 0 0 0.000", 0, "", 0, ""},
+        ViewCase{"past_the_line_after_the_view", "4: 1 1 0.000\n9: 2 2 1.000", "3: 0 0 0.000",
+                 "5: 0 0 0.000", 2, "9: 2 2 1.000", 0, "5: 0 0 0.000"},
+        ViewCase{"back_to_the_line_before_the_view", "3: 1 1 0.000\n4: 2 2 1.000", "3: 0 0 0.000",
+                 "5: 0 0 0.000", 0, "3: 0 0 0.000", 1, "3: 1 1 0.000"}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -59,6 +59,15 @@ TEST_P(RemovalCases, TheRangeRepeatsTheRecordBeforeIt) {
     }
 }
 
+// On a block with a line for every frame, repeating over the range gives
+// what removing it does.
+TEST_P(RemovalCases, ABlockWithEveryFrameGetsTheSameTrack) {
+    const RemovalCase& c = GetParam();
+    auto removed = velt::remove_time_range(hundred(), c.start, c.end);
+    ASSERT_TRUE(removed.ok()) << removed.error();
+    EXPECT_EQ(velt::repeat_over_range(hundred(), c.start, c.end), *removed);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     TimeRemoval, RemovalCases,
     testing::Values(RemovalCase{"start_10_end_20", 10, 20, 11, 20, 10},
@@ -76,22 +85,14 @@ TEST(TimeRemoval, AnEmptyListGivesAnEmptyTrack) {
     EXPECT_TRUE(result->empty());
 }
 
-TEST(TimeRemoval, RepeatedFramesAfterTheFirstAreDropped) {
-    const Track list{record(1, 1), record(2, 2), record(2, 3), record(1, 4), record(3, 5)};
-    const Track kept = velt::drop_repeated_frames(list);
-    EXPECT_EQ(frames_of(kept), (std::vector<int64_t>{1, 2, 3}));
-    EXPECT_EQ(kept[2].X, 5);
-    EXPECT_TRUE(velt::drop_repeated_frames({}).empty());
-}
-
 TEST(TimeRemoval, ARemovalOnAnimalTwoKeepsTheOtherAnimalsRecordForRecord) {
     const Track first = hundred(30);
     Track second = hundred(40);
     Track third;
     for (int64_t f = 1; f <= 25; ++f) third.push_back(record(f, 3000 + f));
-    // A repeated frame in another animal's track is not this removal's business.
+    // Repeated frames, in the chosen track too, are not a removal's business.
     third.push_back(record(25, 9999));
-    second.push_back(record(40, 8888));  // removed by the clean-up of animal 2
+    second.push_back(record(40, 8888));
 
     auto tracks = velt::remove_animal_time_range({first, second, third}, 2, 5, 15);
     ASSERT_TRUE(tracks.ok()) << tracks.error();
@@ -100,13 +101,39 @@ TEST(TimeRemoval, ARemovalOnAnimalTwoKeepsTheOtherAnimalsRecordForRecord) {
     EXPECT_EQ((*tracks)[2], third);
 
     const Track& edited = (*tracks)[1];
-    ASSERT_EQ(frames_of(edited).size(), 40u);
-    for (int64_t frame = 1; frame <= 40; ++frame) {
-        const int64_t source = frame >= 6 && frame <= 15 ? 5 : frame;
-        Coordinate expected = second[static_cast<size_t>(source - 1)];
-        expected.Frame_N = frame;
-        EXPECT_EQ(edited[static_cast<size_t>(frame - 1)], expected) << "frame " << frame;
+    ASSERT_EQ(edited.size(), second.size());
+    for (size_t i = 0; i < edited.size(); ++i) {
+        Coordinate expected = second[i >= 5 && i < 15 ? 4 : i];
+        expected.Frame_N = second[i].Frame_N;
+        EXPECT_EQ(edited[i], expected) << "position " << i;
     }
+}
+
+// An animal that was not found in frames 78 to 171 has no lines for them; a
+// removal of positions 100 to 399 after that gap changes only those
+// positions and adds no line.
+TEST(TimeRemoval, ABlockWithAGapGetsNoNewLines) {
+    Track block;
+    for (int64_t f = 1; f <= 77; ++f) block.push_back(record(f, 3000 + f));
+    for (int64_t f = 172; f <= 700; ++f) block.push_back(record(f, 3000 + f));
+
+    auto tracks = velt::remove_animal_time_range({hundred(700), hundred(700), block}, 3, 100, 400);
+    ASSERT_TRUE(tracks.ok()) << tracks.error();
+    const Track& edited = (*tracks)[2];
+    ASSERT_EQ(frames_of(edited), frames_of(block));
+    for (size_t i = 0; i < block.size(); ++i) {
+        const bool selected = i >= 100 && i < 400;
+        Coordinate expected = block[selected ? 99 : i];
+        expected.Frame_N = block[i].Frame_N;
+        EXPECT_EQ(edited[i], expected) << "position " << i;
+    }
+
+    // A selection that starts at the first record takes the first after it.
+    const Track from_start = velt::repeat_over_range(block, 0, 80);
+    ASSERT_EQ(frames_of(from_start), frames_of(block));
+    EXPECT_EQ(from_start[0].X, block[80].X);
+    EXPECT_EQ(from_start[79].X, block[80].X);
+    EXPECT_EQ(from_start[80], block[80]);
 }
 
 // The pixels of `drawn` that differ from the grey background, by colour.

@@ -5,6 +5,8 @@
 // file, the track view and the pictures are read afterwards.
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -17,10 +19,15 @@
 #include <string>
 #include <vector>
 
+#include "core/analysis/track_image.hpp"
+#include "core/track/coordinate_reader.hpp"
+#include "core/track/format_time.hpp"
 #include "fixtures/arena_video.hpp"
 #include "fixtures/temp_dir.hpp"
+#include "gui/app/dialogs.hpp"
 #include "gui/app/image_canvas.hpp"
 #include "gui/app/state.hpp"
+#include "gui/app/undo_history.hpp"
 #include "gui/app/video_selection.hpp"
 #include "gui/editing/coordinate_editor.hpp"
 #include "gui/editing/time_editor.hpp"
@@ -49,12 +56,29 @@ std::string single_file(const Points& points) {
     return single_header + "\n[\n" + lines(points) + "\n]";
 }
 
-std::string multi_file(const std::vector<Points>& animals) {
+// Blocks of coordinate lines under the multi-animal header.
+std::string multi_text(const std::vector<std::string>& blocks) {
     std::string text = multi_header;
-    for (size_t k = 0; k < animals.size(); ++k) {
-        text += (k == 0 ? "\n[\n" : "\n]\n[\n") + lines(animals[k]);
-    }
+    for (size_t k = 0; k < blocks.size(); ++k) text += (k == 0 ? "\n[\n" : "\n]\n[\n") + blocks[k];
     return text + "\n]";
+}
+
+std::string multi_file(const std::vector<Points>& animals) {
+    std::vector<std::string> blocks;
+    for (const Points& points : animals) blocks.push_back(lines(points));
+    return multi_text(blocks);
+}
+
+// Lines of the frames `frames`, one per point, as an animal's block has them
+// when it was found in those frames only.
+std::string lines_of_frames(const std::vector<int>& frames, const Points& points) {
+    std::string text;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        if (i > 0) text += "\n";
+        text += std::to_string(frames[i]) + ": " + std::to_string(points[i].x) + " " +
+                std::to_string(points[i].y) + " 0.000";
+    }
+    return text;
 }
 
 // n points spread over the 96 x 72 arena, none in the top left corner.
@@ -122,6 +146,19 @@ Points replaced(Points points, size_t first, size_t last, cv::Point by) {
     return points;
 }
 
+// The time editor's drawing of the records at positions start to end - 1,
+// made with OpenCV's own calls.
+cv::Mat selection_drawing(const cv::Mat& grey, const Points& track, size_t start, size_t end) {
+    cv::Mat drawn;
+    cv::cvtColor(grey, drawn, cv::COLOR_GRAY2BGR);
+    const size_t m = end - start;
+    for (size_t i = 0; i + 1 < m; ++i) {
+        const int r = static_cast<int>(static_cast<double>(i) / static_cast<double>(m) * 255.0);
+        cv::line(drawn, track[start + i], track[start + i + 1], cv::Scalar(255 - r, 0, r), 1);
+    }
+    return drawn;
+}
+
 QString track_view() {
     return qobject_cast<QPlainTextEdit*>(state().entries["text"].data())->toPlainText();
 }
@@ -141,6 +178,10 @@ private:
     cv::Mat grey;  // the background as the program estimates it
     fs::path data_path = work / "arena.data";
     fs::path video_path;
+    // The questions asked, with their windows, and the answer given to them.
+    QStringList questions;
+    QList<QWidget*> asked_on;
+    bool answer_yes = false;
 
     void open_video(const std::string& data) {
         const auto arena = velt::testing::write_arena(work.path(), data);
@@ -178,7 +219,17 @@ private:
     }
 
 private slots:
-    void init() { session.start(QString::fromStdString(work.path().string())); }
+    void init() {
+        session.start(QString::fromStdString(work.path().string()));
+        questions.clear();
+        asked_on.clear();
+        answer_yes = false;
+        dialog_hooks().question = [this](QWidget* parent, const QString&, const QString& text) {
+            questions << text;
+            asked_on << parent;
+            return answer_yes;
+        };
+    }
 
     void cleanup() {
         session.stop();
@@ -353,8 +404,70 @@ private slots:
         QCOMPARE(track_view(), QString::fromStdString(lines(replaced(track, 4, 4, track[3]))));
     }
 
-    void the_time_editor_offers_the_whole_track() {
-        open_video(single_file(spread(100, 11)));
+    void save_refuses_frame_numbers_out_of_order_data() {
+        QTest::addColumn<int>("frame");  // whose line is typed over
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("named");  // what the error must name
+        // The view shows frames 6 to 15 of 30.
+        QTest::newRow("ahead of the next line in the view")
+            << 8 << "10: 30 40 4.123"
+            << QStringList{"line 4 of the track view", "line 3, \"10: 30 40 4.123\""};
+        QTest::newRow("a repeated frame in the view")
+            << 8 << "7: 30 40 4.123"
+            << QStringList{"line 3 of the track view, \"7: 30 40 4.123\"", "line 2"};
+        QTest::newRow("past the line after the view")
+            << 15 << "17: 30 40 4.123"
+            << QStringList{"line 10 of the track view, \"17: 30 40 4.123\"",
+                           "the line after the view, \"16: "};
+        QTest::newRow("back to the line before the view")
+            << 6 << "5: 30 40 4.123"
+            << QStringList{"line 1 of the track view, \"5: 30 40 4.123\"",
+                           "the line before the view, \"5: "};
+    }
+
+    void save_refuses_frame_numbers_out_of_order() {
+        QFETCH(int, frame);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, named);
+        const Points track = spread(30, 24);
+        open_video(single_file(track));
+        qobject_cast<QLineEdit*>(state().entries["entry_length"].data())->setText("10");
+        state().sliders["main_slider"]->setValue(5);
+        QStringList shown = track_view().split('\n');
+        QCOMPARE(shown.size(), 10);
+        QVERIFY(shown[0].startsWith("6: "));
+        shown[frame - 6] = typed;
+        type_into_track_view(shown.join('\n'));
+        click(state().buttons["save"]);
+
+        const auto errors = session.take_errors();
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(errors[0].parent, session.main_window());
+        for (const QString& part : named) {
+            QVERIFY2(errors[0].text.contains(part), qPrintable(errors[0].text));
+        }
+        // Nothing written; the view keeps the typing for correction.
+        QCOMPARE(read_text(data_path), single_file(track));
+        QCOMPARE(track_view(), shown.join('\n'));
+        QCOMPARE(undo_levels(), size_t{0});
+
+        // Corrected, the line is saved in place of its frame's.
+        shown[frame - 6] = QString("%1: 30 40 4.123").arg(frame);
+        type_into_track_view(shown.join('\n'));
+        click(state().buttons["save"]);
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
+        std::string expected = single_file(track);
+        const std::string was = "\n" + std::to_string(frame) + ": " +
+                                std::to_string(track[frame - 1].x) + " " +
+                                std::to_string(track[frame - 1].y) + " 0.000";
+        expected.replace(expected.find(was), was.size(),
+                         "\n" + std::to_string(frame) + ": 30 40 4.123");
+        QCOMPARE(read_text(data_path), expected);
+    }
+
+    void the_time_editor_shows_the_whole_track_selected() {
+        const Points track = spread(100, 11);
+        open_video(single_file(track));
         time_edit();
         QWidget* w = window("time_edit");
         QVERIFY(w && w->isVisible());
@@ -370,8 +483,91 @@ private slots:
         QCOMPARE(child<QPushButton>("time_edit", "remove_selected")->text(),
                  QString("Remove Selected"));
         QVERIFY(!w->findChild<QComboBox*>());
-        QVERIFY(same_picture(time_picture("time_edit"), grey_as_bgr()));
         QCOMPARE(child<ImageCanvas>("time_edit", "picture")->fill(), ImageCanvas::Fill::Stretch);
+        // What a removal would take is on view before anything is pressed.
+        QVERIFY(same_picture(time_picture("time_edit"), selection_drawing(grey, track, 0, 100)));
+
+        // The lines hold no time: it comes from the header's 100 frames in 4 s.
+        auto time = [](int frame) {
+            return QString::fromStdString(velt::format_time(frame - 1, 100, 4.0));
+        };
+        auto* first = child<QLabel>("time_edit", "start_frame");
+        auto* last = child<QLabel>("time_edit", "end_frame");
+        QCOMPARE(first->text(), QString("From frame 1 (%1)").arg(time(1)));
+        QCOMPARE(last->text(), QString("To frame 100 (%1)").arg(time(100)));
+        end->setValue(60);
+        start->setValue(25);
+        QCOMPARE(first->text(), QString("From frame 26 (%1)").arg(time(26)));
+        QCOMPARE(last->text(), QString("To frame 60 (%1)").arg(time(60)));
+        QVERIFY(same_picture(time_picture("time_edit"), selection_drawing(grey, track, 25, 60)));
+        start->setValue(60);
+        QCOMPARE(first->text(), QString("Nothing selected"));
+        QCOMPARE(last->text(), QString());
+    }
+
+    void removing_more_than_half_asks_first_data() {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("the whole track") << 0 << 100 << true;
+        QTest::newRow("51 positions") << 49 << 100 << true;
+        QTest::newRow("half the track") << 50 << 100 << false;
+        QTest::newRow("a few positions") << 10 << 20 << false;
+    }
+
+    void removing_more_than_half_asks_first() {
+        QFETCH(int, start);
+        QFETCH(int, end);
+        QFETCH(bool, asked);
+        const Points track = spread(100, 22);
+        open_video(single_file(track));
+        time_edit();
+        child<QSlider>("time_edit", "end")->setValue(end);
+        child<QSlider>("time_edit", "start")->setValue(start);
+        answer_yes = false;
+        click(child<QPushButton>("time_edit", "remove_selected"));
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
+        QCOMPARE(questions.size(), asked ? 1 : 0);
+        if (asked) {
+            QCOMPARE(asked_on[0], window("time_edit"));
+            QVERIFY2(
+                questions[0].contains(QString::number(end - start)) && questions[0].contains("100"),
+                qPrintable(questions[0]));
+            // No: neither the file nor the program's data changed.
+            QCOMPARE(read_text(data_path), single_file(track));
+            QCOMPARE(state().data_text, single_file(track));
+            QCOMPARE(undo_levels(), size_t{0});
+        } else {
+            QVERIFY(read_text(data_path) != single_file(track));
+        }
+    }
+
+    void a_confirmed_removal_redraws_the_main_window_and_can_be_undone() {
+        const Points track = spread(100, 23);
+        open_video(single_file(track));
+        time_edit();
+        child<QSlider>("time_edit", "start")->setValue(30);
+        answer_yes = true;
+        click(child<QPushButton>("time_edit", "remove_selected"));
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
+        QCOMPARE(questions.size(), 1);
+        // Frames 31 to 99 stay at frame 30; the last record keeps its own.
+        const Points expected = replaced(track, 30, 98, track[29]);
+        QCOMPARE(read_text(data_path), single_file(expected));
+        QCOMPARE(state().data_text, single_file(expected));
+        QCOMPARE(track_view(), QString::fromStdString(lines(expected)));
+
+        // The frame display draws the new track, as far as the track view shows it.
+        const velt::Track shown =
+            velt::get_coordinates(state().data_text, 1, track_view().toStdString());
+        QVERIFY(!shown.empty());
+        auto drawing = velt::draw_track(grey, shown);
+        QVERIFY2(drawing.ok(), drawing.error().c_str());
+        QVERIFY(same_picture(to_bgr(state().canvas_images["display"]->image()), *drawing));
+
+        undo_data_file();
+        QCOMPARE(read_text(data_path), single_file(track));
+        QCOMPARE(state().data_text, single_file(track));
     }
 
     void the_sliders_pull_each_other() {
@@ -443,6 +639,8 @@ private slots:
         auto* start = child<QSlider>("time_edit_mul", "start");
         auto* end = child<QSlider>("time_edit_mul", "end");
         QCOMPARE(end->maximum(), 30);  // animal 1's records
+        QVERIFY(same_picture(time_picture("time_edit_mul"),
+                             selection_drawing(grey, animals[0], 0, 30)));
 
         // Choosing an animal shows its track from the start slider to its end,
         // whatever the end slider says, until a slider moves.
@@ -468,6 +666,8 @@ private slots:
         select->setCurrentText("3");
         QCOMPARE(start->value(), 10);
         QCOMPARE(end->value(), 10);
+        QCOMPARE(start->maximum(), 10);
+        QCOMPARE(end->maximum(), 10);
         QVERIFY(same_picture(time_picture("time_edit_mul"), grey_as_bgr()));
     }
 
@@ -493,6 +693,44 @@ private slots:
         std::vector<Points> expected = animals;
         expected[0] = replaced(animals[0], 2, 3, animals[0][1]);
         QCOMPARE(read_text(data_path), multi_file(expected));
+    }
+
+    void the_pairwise_editor_changes_only_the_selected_frames() {
+        // Animal 3 was not found in frames 6 to 14 and has no lines for them.
+        std::vector<int> frames{1, 2, 3, 4, 5};
+        for (int f = 15; f <= 40; ++f) frames.push_back(f);
+        const Points third = spread(static_cast<int>(frames.size()), 25);
+        const std::string first = lines(spread(40, 26));
+        const std::string second = lines(spread(40, 27));
+        const auto arena = velt::testing::write_arena(
+            work.path(), multi_text({first, second, lines_of_frames(frames, third)}));
+        grey = arena.grey;
+        session.next_choice = QString::fromStdString(arena.video.string());
+        on_pairwise_select();
+        time_edit_mul();
+        auto* start = child<QSlider>("time_edit_mul", "start");
+        auto* end = child<QSlider>("time_edit_mul", "end");
+        QCOMPARE(end->maximum(), 40);
+        window("time_edit_mul")->findChild<QComboBox*>()->setCurrentText("3");
+        // The sliders follow animal 3's 31 lines.
+        QCOMPARE(start->maximum(), 31);
+        QCOMPARE(end->maximum(), 31);
+        QCOMPARE(end->value(), 31);
+        QCOMPARE(child<QLabel>("time_edit_mul", "end_frame")->text().section(' ', 0, 2),
+                 QString("To frame 40"));
+
+        end->setValue(15);
+        start->setValue(3);
+        click(child<QPushButton>("time_edit_mul", "remove_selected"));
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
+        QVERIFY(questions.isEmpty());
+        // Positions 3 to 14 (frames 4, 5 and 15 to 24) stay at frame 3; no
+        // line is added for frames 6 to 14.
+        const std::string edited = lines_of_frames(frames, replaced(third, 3, 14, third[2]));
+        QCOMPARE(read_text(data_path), multi_text({first, second, edited}));
+
+        undo_data_file();
+        QCOMPARE(read_text(data_path), multi_text({first, second, lines_of_frames(frames, third)}));
     }
 };
 

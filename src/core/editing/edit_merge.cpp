@@ -3,6 +3,9 @@
 #include <utility>
 
 #include "core/editing/track_repair.hpp"
+#include "core/track/coordinate_template.hpp"
+#include "core/track/data_file.hpp"
+#include "core/track/text_lines.hpp"
 
 namespace velt {
 
@@ -26,6 +29,33 @@ Result<Track> merge_edited(Track all, Track edited) {
         }
     }
     return restore_missing(std::move(merged));
+}
+
+std::optional<MisplacedLines> find_misplaced_lines(std::string_view data_text,
+                                                   std::string_view track_view,
+                                                   std::optional<std::string_view> line_before,
+                                                   std::optional<std::string_view> line_after) {
+    const TemplateReader reader(data_format(data_text));
+    std::optional<ViewLine> previous;
+    std::optional<MisplacedLines> found;
+    // Takes the next line; false once a pair out of order is found.
+    auto follows = [&](std::string_view line, size_t number, bool in_view) {
+        if (is_block_opener(line) || is_block_closer(line)) return true;
+        const auto record = reader.read(line);
+        if (!record) return true;
+        ViewLine current{number, std::string(line), record->Frame_N, in_view};
+        if (previous && (previous->in_view || in_view) && current.frame <= previous->frame) {
+            found = MisplacedLines{std::move(*previous), std::move(current)};
+            return false;
+        }
+        previous = std::move(current);
+        return true;
+    };
+    if (line_before) follows(*line_before, 0, false);
+    size_t number = 0;
+    for_each_line(track_view, [&](std::string_view line) { return follows(line, ++number, true); });
+    if (!found && line_after) follows(*line_after, 0, false);
+    return found;
 }
 
 }  // namespace velt

@@ -25,13 +25,21 @@ Result<Track> remove_time_range(const Track& list, size_t start, size_t end) {
     return restore_missing(std::move(kept));
 }
 
-Track drop_repeated_frames(const Track& list) {
-    Track kept;
-    kept.reserve(list.size());
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (i == 0 || list[i].Frame_N > list[i - 1].Frame_N) kept.push_back(list[i]);
+Track repeat_over_range(Track list, size_t start, size_t end) {
+    end = std::min(end, list.size());
+    start = std::min(start, end);
+    if (start == end) return list;
+    // The same position that remove_time_range gives each removed frame.
+    const Coordinate fill = start > 0           ? list[start - 1]
+                            : end < list.size() ? list[end]
+                                                : list.back();
+    const size_t last = list.size() - 1;
+    for (size_t i = start; i < end && i < last; ++i) {
+        const int64_t frame = list[i].Frame_N;
+        list[i] = fill;
+        list[i].Frame_N = frame;
     }
-    return kept;
+    return list;
 }
 
 Result<std::vector<Track>> remove_animal_time_range(std::vector<Track> tracks, int64_t animal,
@@ -40,9 +48,7 @@ Result<std::vector<Track>> remove_animal_time_range(std::vector<Track> tracks, i
         return Error{"the data has no track of animal " + std::to_string(animal)};
     }
     Track& chosen = tracks[static_cast<size_t>(animal - 1)];
-    auto removed = remove_time_range(chosen, start, end);
-    if (!removed) return Error{removed.error()};
-    chosen = drop_repeated_frames(*removed);
+    chosen = repeat_over_range(std::move(chosen), start, end);
     return tracks;
 }
 

@@ -21,14 +21,18 @@ namespace velt {
 // position. An empty list gives an empty track. Fails as restore_missing does.
 Result<Track> remove_time_range(const Track& list, size_t start, size_t end);
 
-// The first record, then every record whose Frame_N is greater than that of
-// the record just before it in `list`.
-Track drop_repeated_frames(const Track& list);
+// `list` with the records at positions start to end - 1 (cut at its end)
+// taking the position and every other field but Frame_N of the record before
+// the range (of the first record after it when the range starts at the
+// first record, of the last record when it covers them all); the last record
+// keeps its own, as in remove_time_range. No record is added or dropped: a
+// block of a multi-animal file has lines only for the frames in which its
+// animal was found, and a removal must not invent the others.
+Track repeat_over_range(Track list, size_t start, size_t end);
 
 // The tracks of a multi-animal file after removing positions start to
-// end - 1 from the track of animal `animal` (from 1), whose repeated frames
-// are then dropped; the other tracks stay as they are. Fails when there is no
-// such animal, or as restore_missing does.
+// end - 1 from the track of animal `animal` (from 1) by repeat_over_range;
+// the other tracks stay as they are. Fails when there is no such animal.
 Result<std::vector<Track>> remove_animal_time_range(std::vector<Track> tracks, int64_t animal,
                                                     size_t start, size_t end);
 

@@ -3,13 +3,17 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <optional>
+#include <string>
 #include <utility>
 
+#include "core/app/track_view.hpp"
 #include "core/editing/edit_merge.hpp"
 #include "gui/analysis/track_image_commands.hpp"
 #include "gui/app/current_video.hpp"
 #include "gui/app/dialogs.hpp"
 #include "gui/app/image_canvas.hpp"
+#include "gui/app/language.hpp"
 #include "gui/app/output.hpp"
 #include "gui/app/state.hpp"
 #include "gui/app/tool_window.hpp"
@@ -35,6 +39,64 @@ cv::Mat pixels_of(const QImage& picture) {
 
 // Red in the pictures' R, G, B, A order.
 const cv::Scalar red_rgba(255, 0, 0, 255);
+
+// The track's lines just before and after those the track view shows.
+struct LinesAroundView {
+    std::optional<std::string> before;
+    std::optional<std::string> after;
+};
+
+LinesAroundView lines_around_view() {
+    const AppState& st = state();
+    if (!st.covered_range) return {};
+    const auto lines = block_lines(st.data_text, st.covered_range->block);
+    if (!lines) return {};
+    const size_t first = st.covered_range->first;
+    const size_t after = first + st.covered_range->count;
+    LinesAroundView around;
+    if (first > 0 && first <= lines->size()) around.before = std::string((*lines)[first - 1]);
+    if (after >= first && after < lines->size()) around.after = std::string((*lines)[after]);
+    return around;
+}
+
+// Why Save refuses the track view's lines: which two lines, and their frames.
+QString misplaced_message(const MisplacedLines& lines) {
+    const QString before_text = QString::fromStdString(lines.before.text);
+    const QString after_text = QString::fromStdString(lines.after.text);
+    QString why;
+    if (!lines.before.in_view) {
+        why = translate(
+                  "Nothing was saved: line %1 of the track view, \"%2\", has frame %3, "
+                  "which does not come after frame %4 of the line before the view, "
+                  "\"%5\".")
+                  .arg(lines.after.number)
+                  .arg(after_text)
+                  .arg(lines.after.frame)
+                  .arg(lines.before.frame)
+                  .arg(before_text);
+    } else if (!lines.after.in_view) {
+        why = translate(
+                  "Nothing was saved: line %1 of the track view, \"%2\", has frame %3, "
+                  "which does not come before frame %4 of the line after the view, "
+                  "\"%5\".")
+                  .arg(lines.before.number)
+                  .arg(before_text)
+                  .arg(lines.before.frame)
+                  .arg(lines.after.frame)
+                  .arg(after_text);
+    } else {
+        why = translate(
+                  "Nothing was saved: line %1 of the track view, \"%2\", has frame %3, "
+                  "which does not come after frame %4 of line %5, \"%6\".")
+                  .arg(lines.after.number)
+                  .arg(after_text)
+                  .arg(lines.after.frame)
+                  .arg(lines.before.frame)
+                  .arg(lines.before.number)
+                  .arg(before_text);
+    }
+    return why + " " + translate("Correct the frame numbers and press Save again.");
+}
 
 void remove_selected(QWidget* window, RectEdit* edit) {
     const Track track = get_coordinates(false);
@@ -121,6 +183,13 @@ void on_edit_coords() {
 
 void save_edited3() {
     if (state().video_path.empty()) return;
+    // The view keeps what was typed, so that the user can correct it.
+    const LinesAroundView around = lines_around_view();
+    if (const auto misplaced = find_misplaced_lines(state().data_text, track_view_text(),
+                                                    around.before, around.after)) {
+        handle_error(misplaced_message(*misplaced));
+        return;
+    }
     Track edited = get_coordinates(true);
     if (edited.empty()) return;
     auto merged = merge_edited(get_coordinates(false), std::move(edited));

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -16,6 +17,9 @@
 #include "core/track/coordinate_reader.hpp"
 #include "core/track/data_file.hpp"
 #include "core/track/data_writer.hpp"
+#include "core/track/format_time.hpp"
+#include "gui/analysis/header_numbers.hpp"
+#include "gui/analysis/track_image_commands.hpp"
 #include "gui/app/current_video.hpp"
 #include "gui/app/dialogs.hpp"
 #include "gui/app/image_canvas.hpp"
@@ -31,6 +35,23 @@ namespace velt::gui {
 
 namespace {
 
+// The time of a record as the labels show it: its own time text, or one
+// made from the header's Frames and Duration when its lines hold none.
+QString time_of(const Coordinate& record) {
+    if (!record.Frame_Time.empty()) return QString::fromStdString(record.Frame_Time);
+    const double frames = header_real("Frames").value_or(0.0);
+    if (frames < 1.0) return {};
+    return QString::fromStdString(format_time(record.Frame_N - 1, static_cast<int64_t>(frames),
+                                              header_real("Duration").value_or(0.0)));
+}
+
+// "From frame 11 (00:00:00.400)": `with_time` holds %1 and %2, `without` %1.
+QString end_text(const char* with_time, const char* without, const Coordinate& record) {
+    const QString time = time_of(record);
+    if (time.isEmpty()) return translate(without).arg(record.Frame_N);
+    return translate(with_time).arg(record.Frame_N).arg(time);
+}
+
 // One editor window. The list it works on is read from the current data
 // whenever it is drawn or a range removed, so that it always follows the
 // data file, after an undo or an Animal ID change in the main window too.
@@ -39,6 +60,8 @@ struct TimeEditor {
     ImageCanvas* picture = nullptr;
     QSlider* start = nullptr;
     QSlider* end = nullptr;
+    QLabel* first = nullptr;  // the first selected record, beside the start slider
+    QLabel* last = nullptr;   // the last selected record, beside the end slider
     bool multiple = false;
     int64_t animal = 1;  // the multi-animal editor's chosen animal
     cv::Mat background;
@@ -54,10 +77,19 @@ struct TimeEditor {
         end->setValue(value);
     }
 
+    // Both sliders run from 0 to `length`, their values kept where they fit.
+    void set_length(int length) const {
+        const QSignalBlocker quiet_start(start);
+        const QSignalBlocker quiet_end(end);
+        start->setMaximum(length);
+        end->setMaximum(length);
+    }
+
     void draw() const { draw(list(), static_cast<size_t>(end->value())); }
 
     // The records of `track` from the start slider's to `to`.
     void draw(const Track& track, size_t to) const {
+        show_ends(track, to);
         if (background.empty()) return;
         const cv::Mat drawn =
             draw_time_selection(background, track, static_cast<size_t>(start->value()), to);
@@ -67,6 +99,19 @@ struct TimeEditor {
             return;
         }
         picture->set_image(std::move(*image));
+    }
+
+    // The frame numbers and times of the first and the last selected record.
+    void show_ends(const Track& track, size_t to) const {
+        to = std::min(to, track.size());
+        const auto from = static_cast<size_t>(start->value());
+        if (from >= to) {
+            first->setText(translate("Nothing selected"));
+            last->clear();
+            return;
+        }
+        first->setText(end_text("From frame %1 (%2)", "From frame %1", track[from]));
+        last->setText(end_text("To frame %1 (%2)", "To frame %1", track[to - 1]));
     }
 
     void start_moved(int value) const {
@@ -79,14 +124,28 @@ struct TimeEditor {
         draw();
     }
 
+    // The sliders follow the chosen animal's track (a start beyond it comes
+    // back to its end), the selection reaching its end.
     void animal_chosen(const QString& option) {
         if (option.isEmpty()) return;
         animal = option.toLongLong();
         const Track track = list();
         const int length = static_cast<int>(track.size());
-        if (length < start->value()) set_both(length);
-        // Until a slider moves, the new animal's track is shown to its end.
+        set_length(length);
+        const QSignalBlocker quiet_end(end);
+        end->setValue(length);
         draw(track, track.size());
+    }
+
+    // A removal of more than half the track is done only when confirmed:
+    // one click must not level the whole track.
+    bool confirmed(const Track& track, size_t from, size_t to) const {
+        to = std::min(to, track.size());
+        const size_t count = to - std::min(from, to);
+        if (2 * count <= track.size()) return true;
+        return ask_question(
+            window, translate("Remove Selected"),
+            translate("Remove %1 of the %2 positions of this track?").arg(count).arg(track.size()));
     }
 
     void remove() const {
@@ -94,6 +153,7 @@ struct TimeEditor {
         if (track.empty()) return;
         const auto from = static_cast<size_t>(start->value());
         const auto to = static_cast<size_t>(end->value());
+        if (!confirmed(track, from, to)) return;
         const DataFileSnapshot before;
         const bool written = multiple ? remove_for_animal(from, to) : remove_from(track, from, to);
         before.record();
@@ -102,6 +162,7 @@ struct TimeEditor {
         if (multiple && !written) return;
         if (end->value() < start->value()) set_both(end->value());
         draw();
+        on_draw(true);
     }
 
     bool remove_from(const Track& track, size_t from, size_t to) const {
@@ -186,6 +247,10 @@ void open_editor(bool multiple) {
     const int length = static_cast<int>(editor->list().size());
     editor->start = new_slider("start", length, 0, window);
     editor->end = new_slider("end", length, length, window);
+    editor->first = new QLabel(window);
+    editor->first->setObjectName("start_frame");
+    editor->last = new QLabel(window);
+    editor->last->setObjectName("end_frame");
     auto* remove = new QPushButton(translate("Remove Selected"), window);
     remove->setObjectName("remove_selected");
 
@@ -199,11 +264,13 @@ void open_editor(bool multiple) {
         select->setCurrentIndex(-1);
         QObject::connect(select, &QComboBox::currentTextChanged, window,
                          [editor](const QString& option) { editor->animal_chosen(option); });
-        controls->addWidget(select, row++, 0);
+        controls->addWidget(select, row++, 0, 1, 2);
     }
-    controls->addWidget(editor->start, row++, 0);
-    controls->addWidget(editor->end, row++, 0);
-    controls->addWidget(remove, row++, 0);
+    controls->addWidget(editor->start, row, 0);
+    controls->addWidget(editor->first, row++, 1);
+    controls->addWidget(editor->end, row, 0);
+    controls->addWidget(editor->last, row++, 1);
+    controls->addWidget(remove, row++, 0, 1, 2);
     auto* layout = new QVBoxLayout(window);
     layout->addWidget(editor->picture, 1);
     layout->addLayout(controls);
@@ -214,6 +281,8 @@ void open_editor(bool multiple) {
                      [editor](int value) { editor->end_moved(value); });
     QObject::connect(remove, &QPushButton::clicked, window, [editor] { editor->remove(); });
 
+    // The whole track is selected at first: shown so before anything is removed.
+    editor->draw();
     window->resize(500, 400);
     window->show();
 }
