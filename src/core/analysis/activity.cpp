@@ -178,7 +178,7 @@ std::string activity_csv_path(std::string picked) {
 
 Status write_activity_csv(const std::string& picked, const std::vector<double>& lengths,
                           std::string_view unit, double duration) {
-    return write_file_atomic(activity_csv_path(picked), activity_csv_text(lengths, unit, duration),
+    return write_output_file(activity_csv_path(picked), activity_csv_text(lengths, unit, duration),
                              std::filesystem::perms(0644));
 }
 

@@ -98,6 +98,8 @@ std::string activity_csv_path(std::string picked);
 // Writes the CSV whole at activity_csv_path(`picked`) with the permission
 // bits 0644. The picked file itself is never touched: picking an existing
 // picture "graph.png" writes "graph.csv" and leaves the picture as it was.
+// A name the user picked that is a device or a pipe is written into, never
+// replaced.
 Status write_activity_csv(const std::string& picked, const std::vector<double>& lengths,
                           std::string_view unit, double duration);
 

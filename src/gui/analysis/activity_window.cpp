@@ -3,14 +3,12 @@
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/analysis/activity.hpp"
 #include "core/analysis/zone_stats.hpp"
 #include "core/common/diagnostics.hpp"
-#include "core/common/file_io.hpp"
 #include "core/track/calibration.hpp"
 #include "core/track/number_text.hpp"
 #include "core/track/text_lines.hpp"
@@ -105,11 +103,7 @@ void draw_rects(const QString& path, int64_t width, int64_t height, int64_t part
 
     const std::vector<double> lengths = part_lengths(graph->parts);
     const double duration = track_timing(state().data_text).duration;
-    // The name the user picked may be a device or a pipe: written into, never replaced.
-    handle_error(write_output_file(activity_csv_path(path.toStdString()),
-                                   activity_csv_text(lengths, unit.unit, duration),
-                                   std::filesystem::perms(0644))
-                     .error());
+    handle_error(write_activity_csv(path.toStdString(), lengths, unit.unit, duration).error());
     general_out(QString::fromStdString(activity_list_text(lengths)) +
                     leading_frames_note(leading_count(track)),
                 QString("Points as a Python list (%1)").arg(QString::fromStdString(unit.unit)));
