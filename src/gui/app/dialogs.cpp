@@ -23,6 +23,10 @@ DialogHooks real_dialogs() {
     hooks.info = [](QWidget* parent, const QString& title, const QString& text) {
         QMessageBox::information(parent, title, text);
     };
+    hooks.question = [](QWidget* parent, const QString& title, const QString& text) {
+        return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No,
+                                     QMessageBox::No) == QMessageBox::Yes;
+    };
     return hooks;
 }
 
@@ -51,6 +55,10 @@ void show_error(QWidget* parent, const QString& text) {
 
 void show_info(QWidget* parent, const QString& title, const QString& text) {
     dialog_hooks().info(parent, title, text);
+}
+
+bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) {
+    return dialog_hooks().question(parent, title, text);
 }
 
 }  // namespace velt::gui

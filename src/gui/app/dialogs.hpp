@@ -18,6 +18,8 @@ struct DialogHooks {
         save_file;
     std::function<void(QWidget* parent, const QString& title, const QString& text)> error;
     std::function<void(QWidget* parent, const QString& title, const QString& text)> info;
+    // Returns whether the user answered Yes.
+    std::function<bool(QWidget* parent, const QString& title, const QString& text)> question;
 };
 
 // The hooks in force; they start as the real Qt dialogs.
@@ -32,5 +34,7 @@ QString ask_save_file(QWidget* parent, const QString& caption, const QString& di
                       const QString& filter = {});
 void show_error(QWidget* parent, const QString& text);
 void show_info(QWidget* parent, const QString& title, const QString& text);
+// A Yes/No question; No is the default answer.
+bool ask_yes_no(QWidget* parent, const QString& title, const QString& text);
 
 }  // namespace velt::gui

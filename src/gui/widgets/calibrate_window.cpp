@@ -4,8 +4,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <filesystem>
 
+#include "core/track/calibration.hpp"
 #include "core/track/data_file.hpp"
+#include "core/track/data_writer.hpp"
 #include "core/widgets/calibration_input.hpp"
 #include "gui/app/current_video.hpp"
 #include "gui/app/dialogs.hpp"
@@ -13,6 +16,8 @@
 #include "gui/app/main_widgets.hpp"
 #include "gui/app/state.hpp"
 #include "gui/app/tool_window.hpp"
+#include "gui/app/undo_history.hpp"
+#include "gui/track/data_access.hpp"
 #include "gui/vid/background.hpp"
 #include "gui/vid/image_convert.hpp"
 #include "gui/widgets/custom_image.hpp"
@@ -21,6 +26,30 @@ namespace velt::gui {
 
 namespace {
 
+// The open video's track gets the calibration too when the user agrees, so
+// that its analyses report in the new units without tracking it again.
+void offer_to_write_into_track(double coefficient, const std::string& unit) {
+    const std::string& video = state().video_path;
+    if (video.empty() || state().data_text.empty()) return;
+    const std::string path = fname_to_data(video);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return;
+    const QString question =
+        translate("Write this calibration into %1 too? Its distances are then reported in %2.")
+            .arg(QString::fromStdString(path), QString::fromStdString(unit.empty() ? "pix" : unit));
+    if (!ask_yes_no(main_window(), translate("Calibration"), question)) return;
+
+    const std::string before_text = read_data_text();
+    if (before_text.empty()) {
+        show_error(main_window(),
+                   translate("%1 cannot be read.").arg(QString::fromStdString(path)));
+        return;
+    }
+    const DataFileSnapshot before;
+    take_written_text(write_text(path, with_calibration(before_text, coefficient, unit)));
+    before.record(translate("Calibrate"));
+}
+
 // Stores the calibration, or tells why it cannot be stored and keeps the
 // window open with what was typed.
 void submit(QWidget* window, const CustomImage* line, const QLineEdit* length,
@@ -28,6 +57,10 @@ void submit(QWidget* window, const CustomImage* line, const QLineEdit* length,
     const std::string unit = units->text().toStdString();
     if (const Status usable = check_units(unit); !usable) {
         show_error(window, QString::fromStdString(usable.error()));
+        return;
+    }
+    if (const auto typed = calibration_length(length->text().toStdString()); !typed) {
+        show_error(window, QString::fromStdString(typed.error()));
         return;
     }
     const auto coefficient = calibration_coefficient(line->segment(), length->text().toStdString());
@@ -41,6 +74,7 @@ void submit(QWidget* window, const CustomImage* line, const QLineEdit* length,
     window->close();
     show_info(main_window(), "Calibration",
               QString::fromStdString(calibration_message(unit, *coefficient)));
+    offer_to_write_into_track(*coefficient, unit);
 }
 
 }  // namespace
