@@ -20,6 +20,7 @@
 #include "gui/app/menu.hpp"
 #include "gui/app/output.hpp"
 #include "gui/app/save_image.hpp"
+#include "gui/app/shown_texts.hpp"
 #include "gui/app/state.hpp"
 #include "gui/app/undo_history.hpp"
 #include "gui/app/video_selection.hpp"
@@ -165,6 +166,7 @@ QWidget* build_main_window() {
     layout->addWidget(status);
     window->resize(600, 400);
     note_pressed_buttons();
+    translate_shown_widgets();
 
     auto* picture_shortcut = new QShortcut(QKeySequence("Ctrl+N"), window);
     QObject::connect(picture_shortcut, &QShortcut::activated, window, [] { on_picture(); });
