@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSlider>
 #include <QStatusBar>
 #include <QtTest>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "gui/app/startup.hpp"
 #include "gui/app/state.hpp"
 #include "gui/app/video_selection.hpp"
+#include "gui/editing/time_editor.hpp"
 #include "gui/widgets/calibrate_window.hpp"
 #include "gui/widgets/custom_image.hpp"
 #include "main_window_session.hpp"
@@ -131,6 +133,22 @@ private slots:
         QCOMPARE(status_text(session.main_window()), QString("Redone: Calibrate"));
         press_keys(Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(status_text(session.main_window()), QString("Nothing to redo"));
+    }
+
+    void undo_names_the_button_that_made_the_step() {
+        const fs::path data = open_tracked_video();
+        time_edit();
+        QWidget* editor = state().windows.value("time_edit");
+        QVERIFY(editor);
+        editor->findChild<QSlider*>("end")->setValue(2);
+        editor->findChild<QSlider*>("start")->setValue(1);
+        QTest::mouseClick(editor->findChild<QPushButton*>("remove_selected"), Qt::LeftButton);
+        editor->close();
+        QVERIFY(file_text(data) != tracked);
+
+        press_keys(Qt::ControlModifier);
+        QCOMPARE(file_text(data), tracked);
+        QCOMPARE(status_text(session.main_window()), QString("Undone: Remove Selected"));
     }
 
     void declined_calibration_leaves_the_track_alone() {

@@ -48,8 +48,9 @@ const std::string tracked =
 // the parts that are no words of the interface are taken out (the program's
 // name, file paths in brackets, template fields in braces, file formats).
 bool english(const QString& text) {
+    // "Smoothen Test" is the command's name in every language, as its menu item.
     static const QRegularExpression not_words(
-        R"(\[[^\]]*\]|\{[^}]*\}|\bVELT\b|\bCSV\b|\bPNG\b|\bPython\b|\bID\b|\bpix\b|/\S*)");
+        R"(\[[^\]]*\]|\{[^}]*\}|\bVELT\b|\bCSV\b|\bPNG\b|\bPython\b|\bID\b|\bpix\b|/\S*|^Smoothen Test$)");
     static const QRegularExpression word("[A-Za-z]{2,}");
     QString rest = text;
     rest.remove(not_words);

@@ -84,8 +84,9 @@ QMenuBar* load_menu() {
     add_item(file, "Edit", Label::Translated, [] { on_edit_coords(); });
     add_item(file, "Edit by Time", Label::Translated, [] { time_edit(); });
     add_item(file, "Smoothen", Label::Translated, [] { on_smoothen(); });
-    add_item(file, "Smoothen by Dist.", Label::Translated, [] { on_smoothen2(); });
-    add_item(file, "Smoothen Test", Label::Translated, [] { on_smoothen3(); });
+    // These two menu labels have always stayed English, though their windows speak Russian.
+    add_item(file, "Smoothen by Dist.", Label::AsWritten, [] { on_smoothen2(); });
+    add_item(file, "Smoothen Test", Label::AsWritten, [] { on_smoothen3(); });
     QAction* quit = add_item(file, "Quit", Label::Translated, [] {
         QApplication::closeAllWindows();
         QApplication::quit();
