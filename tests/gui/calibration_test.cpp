@@ -13,7 +13,9 @@
 #include <filesystem>
 #include <string>
 
+#include "core/analysis/zone_stats.hpp"
 #include "core/common/file_io.hpp"
+#include "core/track/coordinate_reader.hpp"
 #include "core/track/data_file.hpp"
 #include "fixtures/arena_video.hpp"
 #include "fixtures/temp_dir.hpp"
@@ -119,6 +121,10 @@ private slots:
         QCOMPARE(shown.unit, std::string("cm"));
         QCOMPARE(shown.factor, 0.05);
         QVERIFY(state().labels["vars"]->text().contains("Units: cm"));
+        // Analysis > Stats of the open track: 70 pixels of path are 3.5 cm.
+        const std::string stats =
+            velt::track_stats(velt::get_coordinates(state().data_text, 1), state().data_text);
+        QVERIFY2(stats.find("Units (cm): 3.500") != std::string::npos, stats.c_str());
         // The track itself is untouched.
         QVERIFY(calibrated.ends_with(tracked.substr(tracked.find("\n[\n"))));
 
