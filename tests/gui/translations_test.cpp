@@ -187,6 +187,12 @@ private slots:
                  QString("Радиус размытия: нужно целое число от 1 до 99"));
         QCOMPARE(translate_shown("Error opening file: /a b.avi (no such file)"),
                  QString("Ошибка открытия файла: /a b.avi (нет такого файла)"));
+        QCOMPARE(translate_shown("write /lab/clip.data: No space left on device"),
+                 QString("запись /lab/clip.data: На устройстве не осталось места"));
+        QCOMPARE(translate_shown("Units set to cm, with coeff=0.050"),
+                 QString("Единицы: cm, коэффициент 0.050"));
+        // A text the table does not know stays as it is.
+        QCOMPARE(translate_shown("velt: 42"), QString("velt: 42"));
     }
 
     void undo_notes_speak_russian() {
