@@ -10,7 +10,7 @@ set -euo pipefail
 # Building and running.
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev
+  qt6-base-dev qt6-translations-l10n
   libopencv-dev
   libre2-dev
 )

@@ -7,6 +7,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QtTest>
@@ -193,6 +195,16 @@ private slots:
                  QString("Единицы: cm, коэффициент 0.050"));
         // A text the table does not know stays as it is.
         QCOMPARE(translate_shown("velt: 42"), QString("velt: 42"));
+    }
+
+    void toolkit_buttons_speak_russian() {
+        // Qt's own texts, before any of the program's translation touches them.
+        QMessageBox box;
+        box.setStandardButtons(QMessageBox::Cancel | QMessageBox::Open);
+        for (const QString& text :
+             {box.button(QMessageBox::Cancel)->text(), box.button(QMessageBox::Open)->text()}) {
+            QVERIFY2(!english(text), qPrintable(text));
+        }
     }
 
     void undo_notes_speak_russian() {

@@ -167,6 +167,7 @@ QWidget* build_main_window() {
     window->resize(600, 400);
     note_pressed_buttons();
     translate_shown_widgets();
+    translate_toolkit_texts();
 
     auto* picture_shortcut = new QShortcut(QKeySequence("Ctrl+N"), window);
     QObject::connect(picture_shortcut, &QShortcut::activated, window, [] { on_picture(); });

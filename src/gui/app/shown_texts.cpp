@@ -6,8 +6,10 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QTranslator>
 #include <QWidget>
 #include <algorithm>
 #include <vector>
@@ -129,6 +131,24 @@ void translate_shown_widgets() {
     if (filter) return;
     filter = new ShownWidgets(qApp);
     qApp->installEventFilter(filter);
+}
+
+void translate_toolkit_texts() {
+    static QTranslator* toolkit = nullptr;
+    if (toolkit) {
+        QCoreApplication::removeTranslator(toolkit);
+        delete toolkit;
+        toolkit = nullptr;
+    }
+    if (english_chosen()) return;
+    // The table's only language besides English is Russian.
+    auto* loaded = new QTranslator(qApp);
+    if (!loaded->load("qtbase_ru", QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete loaded;
+        return;
+    }
+    QCoreApplication::installTranslator(loaded);
+    toolkit = loaded;
 }
 
 }  // namespace velt::gui

@@ -16,4 +16,9 @@ QString translate_shown(const QString& text);
 // Translates the texts of every widget as it is shown, in every window.
 void translate_shown_widgets();
 
+// The toolkit's own texts (file dialogs, standard buttons) in the chosen
+// language, from Qt's translations when they are installed
+// (qt6-translations-l10n); English otherwise.
+void translate_toolkit_texts();
+
 }  // namespace velt::gui
