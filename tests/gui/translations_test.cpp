@@ -4,6 +4,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDirIterator>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -172,6 +174,27 @@ private slots:
                                                   on_pairwise_time};
         check_windows_of(QTest::currentDataTag(), commands[command]);
         QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
+    }
+
+    // Every text the program's code hands to translation by name has its row.
+    void texts_named_in_the_code_have_rows() {
+        static const QRegularExpression named("translate(?:_shown)?\\(\"((?:[^\"\\\\]|\\\\.)*)\"");
+        QStringList missing;
+        int seen = 0;
+        QDirIterator sources(QT_TESTCASE_SOURCEDIR "/../src/gui", {"*.cpp"}, QDir::Files,
+                             QDirIterator::Subdirectories);
+        while (sources.hasNext()) {
+            QFile file(sources.next());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QString code = QString::fromUtf8(file.readAll());
+            for (auto it = named.globalMatch(code); it.hasNext();) {
+                const QString text = it.next().captured(1).replace("\\\"", "\"");
+                ++seen;
+                if (state().lang_data.value(text, text) == text) missing << text;
+            }
+        }
+        QVERIFY(seen > 10);
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join("\n")));
     }
 
     void messages_speak_russian() {
