@@ -112,6 +112,9 @@ private slots:
         QCOMPARE(session.questions.size(), 1);
         QVERIFY2(session.questions[0].text.contains("clip.data"),
                  qPrintable(session.questions[0].text));
+        // One dialog tells the calibration and asks.
+        QVERIFY(session.questions[0].text.startsWith("Units set to cm, with coeff=0.050"));
+        QVERIFY(session.infos.isEmpty());
         const std::string calibrated = file_text(data);
         QCOMPARE(velt::get_variable(calibrated, "Coefficient"), std::string("0.050000"));
         QCOMPARE(velt::get_variable(calibrated, "Units"), std::string("cm"));
@@ -175,6 +178,8 @@ private slots:
         on_select();
         calibrate("3", "cm");
         QVERIFY(session.questions.isEmpty());
+        QCOMPARE(session.infos.size(), 1);
+        QCOMPARE(session.infos[0].text, QString("Units set to cm, with coeff=0.050"));
         QVERIFY(!fs::exists(work / "bare.data"));
         QCOMPARE(state().header_fields.units, std::string("cm"));
     }

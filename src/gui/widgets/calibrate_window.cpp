@@ -14,6 +14,7 @@
 #include "gui/app/dialogs.hpp"
 #include "gui/app/language.hpp"
 #include "gui/app/main_widgets.hpp"
+#include "gui/app/shown_texts.hpp"
 #include "gui/app/state.hpp"
 #include "gui/app/tool_window.hpp"
 #include "gui/app/undo_history.hpp"
@@ -26,15 +27,22 @@ namespace velt::gui {
 
 namespace {
 
-// The open video's track gets the calibration too when the user agrees, so
-// that its analyses report in the new units without tracking it again.
-void offer_to_write_into_track(double coefficient, const std::string& unit) {
+// The data file of the open video when it has a track; empty otherwise.
+std::string open_track_file() {
     const std::string& video = state().video_path;
-    if (video.empty() || state().data_text.empty()) return;
-    const std::string path = fname_to_data(video);
+    if (video.empty() || state().data_text.empty()) return {};
+    std::string path = fname_to_data(video);
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) return;
+    return std::filesystem::is_regular_file(path, error) ? path : std::string();
+}
+
+// The open video's track gets the calibration too when the user agrees, so
+// that its analyses report in the new units without tracking it again. One
+// dialog tells the calibration and asks.
+void offer_to_write_into_track(const std::string& path, double coefficient, const std::string& unit,
+                               const QString& told) {
     const QString question =
+        translate_shown(told) + "\n\n" +
         translate("Write this calibration into %1 too? Its distances are then reported in %2.")
             .arg(QString::fromStdString(path), QString::fromStdString(unit.empty() ? "pix" : unit));
     if (!ask_yes_no(main_window(), translate("Calibration"), question)) return;
@@ -72,9 +80,12 @@ void submit(QWidget* window, const CustomImage* line, const QLineEdit* length,
     fields.coefficient = *coefficient;
     fields.units = unit;
     window->close();
-    show_info(main_window(), "Calibration",
-              QString::fromStdString(calibration_message(unit, *coefficient)));
-    offer_to_write_into_track(*coefficient, unit);
+    const QString told = QString::fromStdString(calibration_message(unit, *coefficient));
+    if (const std::string track = open_track_file(); !track.empty()) {
+        offer_to_write_into_track(track, *coefficient, unit, told);
+    } else {
+        show_info(main_window(), "Calibration", told);
+    }
 }
 
 }  // namespace
