@@ -2,7 +2,8 @@
 # Sets up, builds and starts VELT in the folder this command is run from.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-bash "$root/scripts/setup.sh"
+# Only what building and running need: the test tools come with scripts/test.sh.
+bash "$root/scripts/setup.sh" --run
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELT_BUILD_TESTS=OFF
 cmake --build "$root/build" --target velt velt-track
 # The main window takes its icon from the working folder.

@@ -1,19 +1,30 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, running and testing VELT need.
-# Each package is installed only when it is missing; apt-get update runs first
-# only when something has to be installed. Installing needs root: as another
-# user the command goes through sudo, and without sudo it says what to run.
+# Installs the Debian 12 packages that building, running and testing VELT need;
+# with --run only those that building and running the program need (what
+# scripts/run.sh asks for). Each package is installed only when it is missing;
+# apt-get update runs first only when something has to be installed. Installing
+# needs root: as another user the command goes through sudo, and without sudo
+# it says what to run.
 set -euo pipefail
 
+# Building and running.
 packages=(
-  cmake ninja-build g++ pkg-config clang-format
-  qt6-base-dev
+  cmake ninja-build g++ pkg-config
+  qt6-base-dev qt6-translations-l10n
   libopencv-dev
   libre2-dev
-  libgtest-dev libbenchmark-dev
-  xvfb xauth
-  dpkg-dev file desktop-file-utils
 )
+if [[ ${1:-} != --run ]]; then
+  # Testing, the benchmarks, a screen for machines without one, the manual
+  # pages and checking the Debian package.
+  packages+=(
+    clang-format
+    libgtest-dev libbenchmark-dev
+    xvfb xauth
+    help2man
+    dpkg-dev file desktop-file-utils lintian
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do

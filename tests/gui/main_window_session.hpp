@@ -66,6 +66,9 @@ public:
     QString save_answer;  // the file-save dialog's answer
     // Information dialogs need no expecting: the tests look at them as they like.
     QList<ShownDialog> infos;
+    // Yes/No questions, answered with `question_answer` (No unless a test says Yes).
+    QList<ShownDialog> questions;
+    bool question_answer = false;
     QList<FileDialog> open_dialogs;
     QList<FileDialog> save_dialogs;
 
@@ -84,6 +87,8 @@ public:
         next_choice.clear();
         save_answer.clear();
         infos.clear();
+        questions.clear();
+        question_answer = false;
         open_dialogs.clear();
         save_dialogs.clear();
         errors_.clear();
@@ -93,6 +98,10 @@ public:
         };
         hooks.info = [this](QWidget* parent, const QString& title, const QString& text) {
             infos << ShownDialog{parent, title, text};
+        };
+        hooks.question = [this](QWidget* parent, const QString& title, const QString& text) {
+            questions << ShownDialog{parent, title, text};
+            return question_answer;
         };
         hooks.open_file = [this](QWidget* parent, const QString& caption, const QString& dir,
                                  const QString& filter) {

@@ -123,7 +123,7 @@ private slots:
         QVERIFY(errors[0].text.contains("missing-folder"));
     }
 
-    void help_page_is_russian_markdown() {
+    void help_page_is_markdown_in_the_interface_language() {
         QWidget* window = on_docs();
         QCOMPARE(window->windowTitle(), QString("VELT Documentation"));
         QCOMPARE(window->size(), QSize(400, 300));
@@ -131,7 +131,7 @@ private slots:
         QVERIFY(page);
         QCOMPARE(page->textFormat(), Qt::MarkdownText);
         QVERIFY(page->text().contains("v. 0.6.0"));
-        QVERIFY(page->text().contains("Отслеживание"));
+        QVERIFY(page->text().contains("When tracking works"));
         delete window;
     }
 

@@ -53,12 +53,21 @@ check_layout() {
   [[ $(png_size "$icon") == 256x256 ]] || fail "$icon is $(png_size "$icon"), not 256x256"
   [[ -x $prefix/bin/${exec_line%% *} ]] || fail "the entry starts '$exec_line', not in $prefix/bin"
 
-  # Every installed program explains itself.
+  # Every installed program explains itself, also in a manual page made
+  # from that explanation.
   for program in "$prefix"/bin/*; do
-    local help
+    local help name page
     help=$("$program" --help) || fail "$program --help ended with status $?"
-    [[ $help == "Usage: $(basename "$program") "* ]] ||
+    name=$(basename "$program")
+    [[ $help == "Usage: $name "* ]] ||
       fail "$program --help does not begin with its usage: ${help:0:80}"
+    page=$prefix/share/man/man1/$name.1.gz
+    [[ -f $page ]] || fail "no manual page $page"
+    gzip -dc "$page" | grep -q "^\.TH \"\?${name^^}" || fail "$page is no manual page of $name"
+    gzip -dc "$page" | grep -qF -- '\-\-help' || fail "$page does not hold the options of --help"
+  done
+  for file in copyright changelog.gz; do
+    [[ -f $prefix/share/doc/velt/$file ]] || fail "no $file in $prefix/share/doc/velt"
   done
 
   # Started as the menu starts it, far from any of its files, the program
@@ -105,7 +114,21 @@ case $mode in
       [[ ", $depends," == *", $library "* || ", $depends," == *", $library,"* ]] ||
         fail "Depends does not name $library: $depends"
     done
+    [[ $(dpkg-deb -f "$deb" Maintainer) == *"<"*"@"*">" ]] ||
+      fail "the Maintainer has no e-mail address: $(dpkg-deb -f "$deb" Maintainer)"
+    dpkg-deb -f "$deb" Description | grep -q velt-analyze ||
+      fail "the description does not name velt-analyze"
+    # What Debian's own checker finds wrong with the package: no error.
+    command -v lintian >/dev/null || fail "lintian is missing (scripts/setup.sh installs it)"
+    lintian --no-tag-display-limit "$deb" >"$work/lintian.log" 2>&1 || true
+    if grep -q '^E: ' "$work/lintian.log"; then
+      grep '^E: ' "$work/lintian.log" >&2
+      fail "lintian reports errors"
+    fi
     dpkg-deb -x "$deb" "$work/root"
+    for program in "$work"/root/usr/bin/*; do
+      file "$program" | grep -q ', stripped' || fail "$program is not stripped"
+    done
     check_layout "$work/root/usr"
     ;;
   *) fail "unknown mode $mode" ;;

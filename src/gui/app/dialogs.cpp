@@ -3,6 +3,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "gui/app/shown_texts.hpp"
+
 namespace velt::gui {
 
 namespace {
@@ -50,15 +52,15 @@ QString ask_save_file(QWidget* parent, const QString& caption, const QString& di
 }
 
 void show_error(QWidget* parent, const QString& text) {
-    dialog_hooks().error(parent, "Error", text);
+    dialog_hooks().error(parent, translate_shown("Error"), translate_shown(text));
 }
 
 void show_info(QWidget* parent, const QString& title, const QString& text) {
-    dialog_hooks().info(parent, title, text);
+    dialog_hooks().info(parent, translate_shown(title), translate_shown(text));
 }
 
 bool ask_question(QWidget* parent, const QString& title, const QString& text) {
-    return dialog_hooks().question(parent, title, text);
+    return dialog_hooks().question(parent, translate_shown(title), translate_shown(text));
 }
 
 }  // namespace velt::gui

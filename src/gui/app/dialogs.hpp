@@ -18,7 +18,7 @@ struct DialogHooks {
         save_file;
     std::function<void(QWidget* parent, const QString& title, const QString& text)> error;
     std::function<void(QWidget* parent, const QString& title, const QString& text)> info;
-    // Returns true for Yes.
+    // Returns whether the user answered Yes.
     std::function<bool(QWidget* parent, const QString& title, const QString& text)> question;
 };
 
@@ -34,7 +34,7 @@ QString ask_save_file(QWidget* parent, const QString& caption, const QString& di
                       const QString& filter = {});
 void show_error(QWidget* parent, const QString& text);
 void show_info(QWidget* parent, const QString& title, const QString& text);
-// A Yes/No question; true when the answer is Yes.
+// A Yes/No question; No is the default answer. True when the answer is Yes.
 bool ask_question(QWidget* parent, const QString& title, const QString& text);
 
 }  // namespace velt::gui

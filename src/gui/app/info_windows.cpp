@@ -5,7 +5,9 @@
 #include <QVBoxLayout>
 
 #include "gui/app/image_canvas.hpp"
+#include "gui/app/language.hpp"
 #include "gui/app/resources.hpp"
+#include "gui/app/state.hpp"
 #include "gui/app/window_icon.hpp"
 
 namespace velt::gui {
@@ -31,12 +33,14 @@ QWidget* on_docs() {
     auto* page = new QLabel;
     page->setObjectName("help_page");
     page->setTextFormat(Qt::MarkdownText);
-    page->setText(QString::fromUtf8(resource_bytes(":/help.md")));
+    // The page in the interface language: Russian, or English when that is chosen.
+    const bool english = state().lang_index == 0;
+    page->setText(QString::fromUtf8(resource_bytes(english ? ":/help_en.md" : ":/help.md")));
     page->setWordWrap(true);
     page->setTextInteractionFlags(Qt::TextSelectableByMouse);
     page->setAlignment(Qt::AlignTop | Qt::AlignLeft);
 
-    auto* window = scrolled_window("VELT Documentation", page);
+    auto* window = scrolled_window(translate("VELT Documentation"), page);
     auto* scroll = window->findChild<QScrollArea*>();
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -50,7 +54,7 @@ QWidget* on_picture() {
     auto* canvas = new ImageCanvas(picture, ImageCanvas::Fill::Original);
     canvas->setObjectName("picture");
     canvas->setFixedSize(picture.size());
-    auto* window = scrolled_window("VELT Picture", canvas);
+    auto* window = scrolled_window(translate("VELT Picture"), canvas);
     window->resize(picture.width() / 3, picture.height() / 3);
     window->show();
     return window;

@@ -12,6 +12,7 @@
 #include <QShortcut>
 #include <QSlider>
 #include <QSplitter>
+#include <QStatusBar>
 
 #include "gui/app/image_canvas.hpp"
 #include "gui/app/info_windows.hpp"
@@ -19,6 +20,7 @@
 #include "gui/app/menu.hpp"
 #include "gui/app/output.hpp"
 #include "gui/app/save_image.hpp"
+#include "gui/app/shown_texts.hpp"
 #include "gui/app/state.hpp"
 #include "gui/app/undo_history.hpp"
 #include "gui/app/video_selection.hpp"
@@ -157,8 +159,15 @@ QWidget* build_main_window() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setMenuBar(bar);
     bar->setParent(window);
-    layout->addWidget(split);
+    layout->addWidget(split, 1);
+    auto* status = new QStatusBar(window);
+    status->setObjectName("status_bar");
+    status->setSizeGripEnabled(false);
+    layout->addWidget(status);
     window->resize(600, 400);
+    note_pressed_buttons();
+    translate_shown_widgets();
+    translate_toolkit_texts();
 
     auto* picture_shortcut = new QShortcut(QKeySequence("Ctrl+N"), window);
     QObject::connect(picture_shortcut, &QShortcut::activated, window, [] { on_picture(); });
@@ -170,6 +179,15 @@ QWidget* build_main_window() {
     QObject::connect(redo, &QShortcut::activated, window,
                      guard_action([] { redo_data_file(); }, GuardedBy::Menu));
     return window;
+}
+
+void show_status(const QString& text) {
+    QWidget* window = state().windows.value("main");
+    if (!window) return;
+    if (auto* status = window->findChild<QStatusBar*>("status_bar")) {
+        constexpr int shown_milliseconds = 6000;
+        status->showMessage(text, shown_milliseconds);
+    }
 }
 
 void end_program_when_closed(QWidget* main_window) {

@@ -1,6 +1,6 @@
 #pragma once
 // The main window: frame display, buttons, Animal ID select, slider with the
-// window-length field, header label and track view.
+// window-length field, header label, track view and status bar.
 
 #include <QWidget>
 
@@ -8,6 +8,10 @@ namespace velt::gui {
 
 // Builds the main window and registers its widgets; the window is not shown.
 QWidget* build_main_window();
+
+// A short note in the main window's status bar (what undo or redo did); it
+// fades after a few seconds. Nothing happens before the main window exists.
+void show_status(const QString& text);
 
 // Loads "sd-zivo256.png" from the working folder as the main window's and the
 // application's icon; an error dialog when it cannot be loaded.

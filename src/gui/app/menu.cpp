@@ -11,11 +11,13 @@
 #include "gui/analysis/grid_map_windows.hpp"
 #include "gui/analysis/track_image_commands.hpp"
 #include "gui/analysis/zone_windows.hpp"
+#include "gui/app/current_video.hpp"
 #include "gui/app/info_windows.hpp"
 #include "gui/app/language.hpp"
 #include "gui/app/output.hpp"
 #include "gui/app/recent_menu.hpp"
 #include "gui/app/state.hpp"
+#include "gui/app/undo_history.hpp"
 #include "gui/app/video_selection.hpp"
 #include "gui/editing/coordinate_editor.hpp"
 #include "gui/editing/smoothing_windows.hpp"
@@ -37,7 +39,14 @@ QAction* add_item(QMenu* menu, const QString& text, Label label,
                   std::function<void()> action = {}) {
     QAction* item = menu->addAction(label == Label::Translated ? translate(text) : text);
     item->setObjectName(text);
-    if (action) QObject::connect(item, &QAction::triggered, item, std::move(action));
+    if (action) {
+        // Named before it runs, so that the data file's undo step carries its name.
+        QObject::connect(item, &QAction::triggered, item, [item, action = std::move(action)] {
+            QString name = item->text();
+            note_command(name.remove('&'));
+            action();
+        });
+    }
     return item;
 }
 
@@ -65,14 +74,19 @@ QMenuBar* load_menu() {
     add_item(file, "Select", Label::Translated, [] { on_select(); });
     QAction* recent = add_item(file, "Recent", Label::Translated);
     recent->setMenu(recent_submenu(file));
-    add_item(file, "Process", Label::Translated, [] { on_process(); });
-    add_item(file, "Diff. Process", Label::Translated, [] { on_process_diff(); });
+    add_item(file, "Process", Label::Translated, [] {
+        if (require_video("Process")) on_process();
+    });
+    add_item(file, "Diff. Process", Label::Translated, [] {
+        if (require_video("Diff. Process")) on_process_diff();
+    });
     add_item(file, "Calibrate", Label::Translated, [] { on_calibrate(); });
     add_item(file, "Edit", Label::Translated, [] { on_edit_coords(); });
     add_item(file, "Edit by Time", Label::Translated, [] { time_edit(); });
     add_item(file, "Smoothen", Label::Translated, [] { on_smoothen(); });
-    add_item(file, "Smoothen by Dist.", Label::Translated, [] { on_smoothen2(); });
-    add_item(file, "Smoothen Test", Label::Translated, [] { on_smoothen3(); });
+    // These two menu labels have always stayed English, though their windows speak Russian.
+    add_item(file, "Smoothen by Dist.", Label::AsWritten, [] { on_smoothen2(); });
+    add_item(file, "Smoothen Test", Label::AsWritten, [] { on_smoothen3(); });
     QAction* quit = add_item(file, "Quit", Label::Translated, [] {
         QApplication::closeAllWindows();
         QApplication::quit();

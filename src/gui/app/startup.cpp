@@ -17,12 +17,25 @@
 
 namespace velt::gui {
 
+void carry_calibration_over_restart() {
+    const HeaderFields& fields = state().header_fields;
+    if (!fields.units.empty()) carry_calibration({fields.coefficient, fields.units});
+}
+
+void keep_carried_calibration() {
+    if (auto carried = take_carried_calibration()) {
+        state().header_fields.coefficient = carried->coefficient;
+        state().header_fields.units = std::move(carried->units);
+    }
+}
+
 int run_program(int argc, char** argv) {
     set_diagnostic_sink(standard_output_sink());
     // The decoder's own messages on damaged files say nothing to a researcher.
     quiet_decoder_messages();
     init_resources();
     populate_lang_data();
+    keep_carried_calibration();
 
     GuardedApplication app(argc, argv);
     QApplication::setApplicationName("velt.dozi.dozi");
@@ -47,6 +60,7 @@ int run_program(int argc, char** argv) {
     const std::string executable = QCoreApplication::applicationFilePath().toStdString();
     delete main_window;
     if (restart_requested()) {
+        carry_calibration_over_restart();
         const Status restarted = restart_as(executable);
         std::cerr << restarted.error() << "\n";
         return 1;

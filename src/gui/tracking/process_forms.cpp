@@ -168,7 +168,7 @@ void start_run(TrackingKind kind, const std::string& video, const TrackerParams&
 
 bool refuse_while_running() {
     if (!tracking_running()) return false;
-    handle_error(QString("A video is being processed; wait until it is done or cancel it first."));
+    handle_error(QString("A video is being processed. Wait until it is done or cancel it first."));
     if (QWidget* loading = state().windows.value("loading")) loading->raise();
     return true;
 }

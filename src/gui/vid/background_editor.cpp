@@ -1,6 +1,7 @@
 #include "gui/vid/background_editor.hpp"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -12,6 +13,7 @@
 #include "gui/app/current_video.hpp"
 #include "gui/app/dialogs.hpp"
 #include "gui/app/image_canvas.hpp"
+#include "gui/app/language.hpp"
 #include "gui/app/main_widgets.hpp"
 #include "gui/app/output.hpp"
 #include "gui/app/state.hpp"
@@ -38,7 +40,7 @@ BackgroundEditor::BackgroundEditor(const cv::Mat& background, int frame_count)
     : frame_count_(std::max(frame_count, 0)) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName("bg_maker");
-    setWindowTitle("Background Editor");
+    setWindowTitle(translate("Background Editor"));
     set_builtin_icon(this);
     state().windows["bg_maker"] = this;
 
@@ -61,16 +63,29 @@ BackgroundEditor::BackgroundEditor(const cv::Mat& background, int frame_count)
         connect(slider, &QSlider::valueChanged, this, [this, slider] {
             if (!slider->isSliderDown()) update_preview();
         });
-        controls->addWidget(slider);
+        // The frame a slider stands on, also while it is dragged.
+        auto* frame = new QLabel(this);
+        frame->setObjectName(QString("frame_label_%1").arg(i + 1));
+        frame->setMinimumWidth(
+            frame->fontMetrics().horizontalAdvance(translate("Frame %1").arg(frame_count_)));
+        const auto show_frame = [frame](int value) {
+            frame->setText(translate("Frame %1").arg(value));
+        };
+        show_frame(slider->value());
+        connect(slider, &QSlider::valueChanged, frame, show_frame);
+        auto* row = new QHBoxLayout;
+        row->addWidget(slider, 1);
+        row->addWidget(frame);
+        controls->addLayout(row);
         sliders_.push_back(slider);
     }
     // Side by side, so that the controls keep the height the window leaves them.
     auto* buttons = new QHBoxLayout;
-    auto* spread_button = new QPushButton("Spread", this);
+    auto* spread_button = new QPushButton(translate("Spread"), this);
     spread_button->setObjectName("spread");
     connect(spread_button, &QPushButton::clicked, this, &BackgroundEditor::spread);
     buttons->addWidget(spread_button);
-    auto* save_button = new QPushButton("Save", this);
+    auto* save_button = new QPushButton(translate("Save"), this);
     save_button->setObjectName("save");
     connect(save_button, &QPushButton::clicked, this, &BackgroundEditor::save);
     buttons->addWidget(save_button);

@@ -65,7 +65,7 @@ QString ghost_notice_text(const std::string& video, const GhostRegion& ghost) {
     return QString(
                "The background of %1 keeps an animal that rests at (%2, %3) (%4 pixels): the "
                "tracker may follow this ghost instead of the animal. Settings > Custom "
-               "Background > Spread makes a background without it; Save it and process the "
+               "Background > Spread makes a background without it. Save it and process the "
                "video again.")
         .arg(QString::fromStdString(video))
         .arg(ghost.place.x)

@@ -4,15 +4,21 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <filesystem>
 
+#include "core/track/calibration.hpp"
 #include "core/track/data_file.hpp"
+#include "core/track/data_writer.hpp"
 #include "core/widgets/calibration_input.hpp"
 #include "gui/app/current_video.hpp"
 #include "gui/app/dialogs.hpp"
 #include "gui/app/language.hpp"
 #include "gui/app/main_widgets.hpp"
+#include "gui/app/shown_texts.hpp"
 #include "gui/app/state.hpp"
 #include "gui/app/tool_window.hpp"
+#include "gui/app/undo_history.hpp"
+#include "gui/track/data_access.hpp"
 #include "gui/vid/background.hpp"
 #include "gui/vid/image_convert.hpp"
 #include "gui/widgets/custom_image.hpp"
@@ -21,6 +27,37 @@ namespace velt::gui {
 
 namespace {
 
+// The data file of the open video when it has a track; empty otherwise.
+std::string open_track_file() {
+    const std::string& video = state().video_path;
+    if (video.empty() || state().data_text.empty()) return {};
+    std::string path = fname_to_data(video);
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error) ? path : std::string();
+}
+
+// The open video's track gets the calibration too when the user agrees, so
+// that its analyses report in the new units without tracking it again. One
+// dialog tells the calibration and asks.
+void offer_to_write_into_track(const std::string& path, double coefficient, const std::string& unit,
+                               const QString& told) {
+    const QString question =
+        translate_shown(told) + "\n\n" +
+        translate("Write this calibration into %1 too? Its distances are then reported in %2.")
+            .arg(QString::fromStdString(path), QString::fromStdString(unit.empty() ? "pix" : unit));
+    if (!ask_question(main_window(), translate("Calibration"), question)) return;
+
+    const std::string before_text = read_data_text();
+    if (before_text.empty()) {
+        show_error(main_window(),
+                   translate("%1 cannot be read.").arg(QString::fromStdString(path)));
+        return;
+    }
+    const DataFileSnapshot before;
+    take_written_text(write_text(path, with_calibration(before_text, coefficient, unit)));
+    before.record(translate("Calibrate"));
+}
+
 // Stores the calibration, or tells why it cannot be stored and keeps the
 // window open with what was typed.
 void submit(QWidget* window, const CustomImage* line, const QLineEdit* length,
@@ -28,6 +65,10 @@ void submit(QWidget* window, const CustomImage* line, const QLineEdit* length,
     const std::string unit = units->text().toStdString();
     if (const Status usable = check_units(unit); !usable) {
         show_error(window, QString::fromStdString(usable.error()));
+        return;
+    }
+    if (const auto typed = calibration_length(length->text().toStdString()); !typed) {
+        show_error(window, QString::fromStdString(typed.error()));
         return;
     }
     const auto coefficient = calibration_coefficient(line->segment(), length->text().toStdString());
@@ -39,8 +80,12 @@ void submit(QWidget* window, const CustomImage* line, const QLineEdit* length,
     fields.coefficient = *coefficient;
     fields.units = unit;
     window->close();
-    show_info(main_window(), "Calibration",
-              QString::fromStdString(calibration_message(unit, *coefficient)));
+    const QString told = QString::fromStdString(calibration_message(unit, *coefficient));
+    if (const std::string track = open_track_file(); !track.empty()) {
+        offer_to_write_into_track(track, *coefficient, unit, told);
+    } else {
+        show_info(main_window(), "Calibration", told);
+    }
 }
 
 }  // namespace
