@@ -16,6 +16,7 @@
 #include <functional>
 #include <opencv2/core.hpp>
 #include <string>
+#include <vector>
 
 #include "core/common/result.hpp"
 #include "core/track/header_fields.hpp"
@@ -73,6 +74,9 @@ struct RunResult {
     // Finished: what the track lacks although it was written, e.g.
     // "clip.avi: the video ended after 100 of 200 frames"; empty when nothing.
     std::string warning;
+    // Frames (0-based) that did not decode and count as frames where nothing
+    // was found; also set when a run that failed for finding nothing read them.
+    std::vector<int64_t> damaged_frames;
     // Workers that decoded the video (1: sequential), and why a run that
     // asked for several did not split it.
     int64_t workers = 1;
@@ -83,6 +87,11 @@ struct RunResult {
     // Why the run did not end with a written data file; empty when it did.
     std::string failure() const;
 };
+
+// "clip.avi: 2 frames could not be decoded and count as frames where
+// nothing was found: 31, 32" (frame numbers from 1; of many, the first ten
+// and how many more); empty when `damaged` is.
+std::string damaged_frames_text(const std::string& video_path, const std::vector<int64_t>& damaged);
 
 // Everything that keeps a run from starting, checked before the video is
 // opened: the parameters (the buffer's too when `differential`) and a data
