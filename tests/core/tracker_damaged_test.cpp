@@ -12,6 +12,7 @@
 #include "core/common/file_io.hpp"
 #include "core/track/coordinate_reader.hpp"
 #include "core/track/data_file.hpp"
+#include "core/tracking/frame_source.hpp"
 #include "core/tracking/tracking_run.hpp"
 #include "fixtures/damaged_avi.hpp"
 #include "fixtures/temp_dir.hpp"
@@ -359,3 +360,50 @@ INSTANTIATE_TEST_SUITE_P(
                       NothingFoundCase{"multiple_kept", Tracker::multiple, true},
                       NothingFoundCase{"multiple_new", Tracker::multiple, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+struct RunOfDamage {
+    const char* name;
+    int damaged_in_a_row;
+    int64_t lines;        // lines written
+    const char* warning;  // after the video's path
+};
+
+void PrintTo(const RunOfDamage& c, std::ostream* os) { *os << c.name; }
+
+class DamagedInARow : public ::testing::TestWithParam<RunOfDamage> {};
+
+}  // namespace
+
+// Up to the limit the run reads on; at the limit the rest of the file counts
+// as gone, and the video ends where the damage began.
+TEST_P(DamagedInARow, EndTheVideoOnlyAtTheLimit) {
+    const RunOfDamage& c = GetParam();
+    ASSERT_EQ(velt::max_damaged_in_a_row, 100);
+    TempDir dir;
+    VideoRecipe recipe;
+    recipe.size = {64, 48};
+    recipe.frame_count = 150;
+    recipe.codec = VideoCodec::mjpg_avi;
+    recipe.blobs.push_back({.start = {5, 5}, .legs = {{{60, 40}, 150}}});
+    const TestVideo video = write_test_video(dir / "long.avi", recipe);
+    std::vector<int> damaged;
+    for (int i = 0; i < c.damaged_in_a_row; ++i) damaged.push_back(20 + i);
+    damage_avi_frames(video.path(), damaged);
+
+    const RunResult result = track(Tracker::differential, video);
+    ASSERT_TRUE(result.ok()) << result.failure();
+    EXPECT_EQ(result.frames, c.lines);
+    EXPECT_EQ(velt::read_first_block(result.data_text).size(), static_cast<size_t>(c.lines));
+    EXPECT_EQ(result.warning,
+              std::string(c.warning).empty() ? "" : video.path().string() + c.warning);
+    EXPECT_EQ(result.damaged_frames.size(),
+              static_cast<size_t>(c.lines == 150 ? c.damaged_in_a_row : 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Limit, DamagedInARow,
+                         ::testing::Values(RunOfDamage{"BelowTheLimit", 99, 150, ""},
+                                           RunOfDamage{"AtTheLimit", 100, 20,
+                                                       ": the video ended after 20 of 150 frames"}),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -482,6 +482,35 @@ private slots:
         QCOMPARE(notifications, QStringList{"Success: Video processed successfully"});
     }
 
+    // A video none of whose frames decodes: the run fails and the track
+    // there was stays.
+    void a_run_that_reads_no_frame_keeps_the_old_track() {
+        velt::testing::VideoRecipe recipe = walking_blob();
+        recipe.frame_count = 20;
+        recipe.codec = velt::testing::VideoCodec::mjpg_avi;
+        const auto video = make_video("z/gone.avi", recipe);
+        const QString old_text =
+            "Frames: 2\nDuration: 0.080\nVersion: v2\nFormat: {frame_n}: {x} {y} {delta, "
+            "f3}\n[\n1: 3 4 5.000\n2: 3 4 0.000\n]";
+        QVERIFY(velt::write_file_atomic(data_of(video), old_text.toStdString(), fs::perms(0644)));
+        choose(video);
+        session.take_errors();
+        std::vector<int> all;
+        for (int i = 0; i < 20; ++i) all.push_back(i);
+        velt::testing::damage_avi_frames(video.path(), all);
+        on_process_diff();
+        ParamsForm* form = open_form();
+        QVERIFY(form);
+        fill(form, "0.25", "5", default_format, "5");
+        press_ok(form);
+        wait_for_the_run();
+        QCOMPARE(texts_of(session.take_errors()),
+                 QStringList{"No frame of " + QString::fromStdString(video.path().string()) +
+                             " could be read."});
+        QCOMPARE(file_text(data_of(video)), old_text);
+        QCOMPARE(QString::fromStdString(state().data_text), old_text);
+    }
+
     // No frame gives a position: an error instead of the success, and the
     // track there was stays.
     void a_run_that_finds_nothing_fails_and_keeps_the_old_track() {

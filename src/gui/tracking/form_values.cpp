@@ -61,10 +61,9 @@ void threshold_field(const QString& text, bool empty_is_zero, FormValues& values
         }
         return;
     }
-    values.errors << (decimal_comma_shown()
-                          ? QString("Threshold \"%1\" is not a number (write it as in 0,25).")
-                          : QString("Threshold \"%1\" is not a number (write it with a decimal "
-                                    "point, as in 0.25)."))
+    values.errors << QString(
+                         "Threshold \"%1\" is not a number (write it with a decimal "
+                         "point, as in 0.25).")
                          .arg(text);
     values.refused = true;
 }
