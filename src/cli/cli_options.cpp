@@ -55,6 +55,8 @@ Status apply(CliOptions& options, std::string_view name, const std::string& valu
     if (name == "--threshold") {
         auto fraction = finite_real(name, value);
         if (!fraction) return bad(fraction.error());
+        if (auto usable = check_fraction(*fraction); !usable)
+            return bad(std::string(name) + ": " + usable.error());
         options.params.fraction = *fraction;
         return {};
     }
@@ -211,7 +213,8 @@ Options:
                       frame BUFFER - 1 frames earlier
 )text") + background_usage() +
            R"text(  --threshold F       a frame counts as found when its difference exceeds F
-                      times the largest difference so far (default 0.25)
+                      times the largest difference so far, F from 0 to 1
+                      (default 0.25)
   --blur N            side of the box filter in pixels, 1 to )text" +
            std::to_string(max_blur) + R"text( (default 5)
   --buffer N          frames kept by the differential method, 1 to )text" +
@@ -247,12 +250,20 @@ Progress bars appear on standard error when it is a terminal; the line left
 for a tracked video says whether it was cut into stretches ("3 threads") or
 read in one piece ("sequential", with the reason when more threads were
 allowed). A video that cannot be tracked is reported on standard error as "path: reason" and gets no
-data file; the other videos are tracked all the same. So is a video whose
+data file; the other videos are tracked all the same. A video of which no frame
+can be read keeps its data file. A video in which the animal is found in no
+frame is reported as not tracked too; its track, which holds no position, is
+written only where the video has no data file yet. So is a video whose
 data file would be the video itself or the data file of an earlier VIDEO
 (a.avi and a.mkv both write a.data: a.mkv is not tracked). A video that ends
 before the frame count its header promises is tracked and reported as
 "path: the video ended after R of N frames"; its data file's Frames and
-Duration then describe the R frames read. Ctrl+C stops every run without
+Duration then describe the R frames read. A frame that does not decode is
+passed over: it counts as a frame where nothing was found (an invalid line;
+no line in the blocks of --animals), the frames after it are tracked, and the
+video is reported as "path: K frames could not be decoded and count as frames
+where nothing was found: F1, F2, ..." (frame numbers from 1, the first ten of
+many). Only 100 such frames in a row end the video. Ctrl+C stops every run without
 writing its data file; a data file is always written whole.
 
 With --background first, each video's background is compared with the spread

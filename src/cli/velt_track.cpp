@@ -105,6 +105,8 @@ int run_velt_track(std::span<const std::string> args, std::ostream& out, std::os
                                 [&board](const std::string& line) { board.say(line); });
                 tracked[*index] = result.ok() ? 1 : 0;
                 if (result.ok() && !result.warning.empty()) board.say(result.warning);
+                if (!result.damaged_frames.empty())
+                    board.say(damaged_frames_text(video, result.damaged_frames));
                 std::string line;
                 if (!result.ok()) {
                     line = video + ": " + result.failure();

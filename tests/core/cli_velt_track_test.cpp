@@ -25,6 +25,7 @@
 #include "core/tracking/data_targets.hpp"
 #include "core/tracking/tracking_run.hpp"
 #include "core/vid/background.hpp"
+#include "fixtures/damaged_avi.hpp"
 #include "fixtures/temp_dir.hpp"
 #include "fixtures/video_fixture.hpp"
 
@@ -138,7 +139,10 @@ TEST(VeltTrack, NumbersAtTheirBoundRunAndPastItExitWithTwo) {
         const Outcome outcome = run(args);
         const std::string context = c.options.front() + " " + c.options.back();
         if (c.message.empty()) {
-            EXPECT_EQ(outcome.status, velt::cli::exit_tracked) << context << ": " << outcome.err;
+            // A blur as wide as the bound flattens these small frames: the
+            // animal is found nowhere, which fails the video but is no usage
+            // error, and its track is written as there was no data file.
+            EXPECT_NE(outcome.status, velt::cli::exit_usage) << context << ": " << outcome.err;
             EXPECT_EQ(velt::read_first_block(text_of(data_of(video))).size(), 12u) << context;
         } else {
             EXPECT_EQ(outcome.status, velt::cli::exit_usage) << context;
@@ -268,22 +272,72 @@ const BatchCase batch_cases[] = {
                       {},
                       {(dir / "pipe.data").string()}};
      }},
-    {"EndsEarly",
+    {"DamagedFrames",
      [](const fs::path& dir) {
-         VideoRecipe recipe = png_walk(40);
-         recipe.broken_frame = 25;
+         VideoRecipe recipe = walking_blob(40);
+         recipe.codec = velt::testing::VideoCodec::mjpg_avi;
          const std::string video = write_test_video(dir / "cut.avi", recipe).path().string();
-         return Batch{{video},
-                      velt::cli::exit_tracked,
-                      {video + ": the video ended after 25 of 40 frames"},
-                      {{(dir / "cut.data").string(), 25}}};
+         velt::testing::damage_avi_frames(video, {25, 31});
+         return Batch{
+             {video},
+             velt::cli::exit_tracked,
+             {video + ": 2 frames could not be decoded and count as frames where nothing was "
+                      "found: 26, 32"},
+             {{(dir / "cut.data").string(), 40}}};
+     }},
+    {"NoFrameDecodes",
+     [](const fs::path& dir) {
+         VideoRecipe recipe = walking_blob(20);
+         recipe.codec = velt::testing::VideoCodec::mjpg_avi;
+         const std::string video = write_test_video(dir / "gone.avi", recipe).path().string();
+         std::vector<int> all;
+         for (int i = 0; i < 20; ++i) all.push_back(i);
+         velt::testing::damage_avi_frames(video, all);
+         const std::string data = (dir / "gone.data").string();
+         const std::string old_track =
+             "Frames: 1\nDuration: 0.040\nVersion: v2\nFormat: {x} "
+             "{y}\n[\n5 6\n]";
+         EXPECT_TRUE(velt::write_file_atomic(data, old_track, fs::perms(0644)));
+         const std::string other =
+             write_test_video(dir / "other.mkv", walking_blob(20)).path().string();
+         // Differential: no background to estimate first, the frames alone fail.
+         return Batch{{"--method", "differential", video, other},
+                      velt::cli::exit_not_tracked,
+                      {video + ": No frame of " + video + " could be read."},
+                      {{(dir / "other.data").string(), 20}},
+                      {{data, old_track}}};
+     }},
+    {"NothingFound",
+     [](const fs::path& dir) {
+         VideoRecipe recipe = walking_blob(20);
+         recipe.blobs.clear();
+         const std::string kept = write_test_video(dir / "kept.mkv", recipe).path().string();
+         const std::string fresh = write_test_video(dir / "fresh.mkv", recipe).path().string();
+         const std::string data = (dir / "kept.data").string();
+         const std::string old_track =
+             "Frames: 1\nDuration: 0.040\nVersion: v2\nFormat: {x} "
+             "{y}\n[\n5 6\n]";
+         EXPECT_TRUE(velt::write_file_atomic(data, old_track, fs::perms(0644)));
+         return Batch{{kept, fresh},
+                      velt::cli::exit_not_tracked,
+                      {kept + ": The animal was not found in any frame of " + kept +
+                           ". Its data file was kept as it was.",
+                       fresh + ": The animal was not found in any frame of " + fresh +
+                           ". The track written holds no position."},
+                      {{(dir / "fresh.data").string(), 20}},
+                      {{data, old_track}}};
      }},
     {"OneFrame",
      [](const fs::path& dir) {
          VideoRecipe recipe = walking_blob(2);
          recipe.frame_count = 1;
          const std::string video = write_test_video(dir / "one.mkv", recipe).path().string();
-         return Batch{{video}, velt::cli::exit_tracked, {}, {{(dir / "one.data").string(), 1}}};
+         // The frame is its own background: nothing is found in it.
+         return Batch{{video},
+                      velt::cli::exit_not_tracked,
+                      {video + ": The animal was not found in any frame of " + video +
+                       ". The track written holds no position."},
+                      {{(dir / "one.data").string(), 1}}};
      }},
 };
 
@@ -422,7 +476,17 @@ TEST(VeltTrack, DecoderMessagesOnlyWhenVerbose) {
     recipe.codec = velt::testing::VideoCodec::png_avi;
     recipe.broken_frame = 25;
     const std::string video = write_test_video(dir / "cut.avi", recipe).path().string();
-    const std::string warning = video + ": the video ended after 25 of 40 frames\n";
+    // The frames the decoder cannot give, as a run in this process finds them.
+    const std::vector<std::string> args{video};
+    auto options = velt::cli::parse_cli(args);
+    ASSERT_TRUE(options.ok());
+    ::testing::internal::CaptureStdout();
+    const velt::RunResult in_process = velt::cli::track_video(*options, video, {});
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(in_process.ok()) << in_process.failure();
+    ASSERT_FALSE(in_process.damaged_frames.empty());
+    EXPECT_EQ(in_process.damaged_frames.front(), 25);
+    const std::string warning = velt::damaged_frames_text(video, in_process.damaged_frames) + "\n";
     // The environment as the user has it, less the variable that quiets
     // FFmpeg on its own.
     std::vector<std::string> environment;
@@ -460,7 +524,7 @@ TEST(VeltTrack, DecoderMessagesOnlyWhenVerbose) {
     const std::string verbose = run_program({"--verbose", video});
     EXPECT_NE(verbose.find("[png @ "), std::string::npos) << verbose;
     EXPECT_NE(verbose.find(warning), std::string::npos) << verbose;
-    EXPECT_EQ(velt::read_first_block(text_of(velt::fname_to_data(video))).size(), 25u);
+    EXPECT_EQ(velt::read_first_block(text_of(velt::fname_to_data(video))).size(), 40u);
 }
 
 // Ctrl+C in the middle of a batch: the command stops, every data file on

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <filesystem>
@@ -158,6 +159,8 @@ TEST(AbsoluteTracker, LinesFollowTheTemplateWithValidityAndFrameTimes) {
     EXPECT_EQ(lines[25].Frame_Time, "00:00:01.000");
 }
 
+// Such a run finds the animal nowhere: it fails, and its track is written
+// only because the video had no data file.
 TEST(AbsoluteTracker, FramesEqualToTheBackgroundAreInvalidAtTheOrigin) {
     TempDir dir;
     VideoRecipe recipe;
@@ -165,7 +168,8 @@ TEST(AbsoluteTracker, FramesEqualToTheBackgroundAreInvalidAtTheOrigin) {
     const TestVideo video = write_test_video(dir / "empty.mkv", recipe);
 
     const RunResult result = track(input_for(video, 0.0));
-    ASSERT_TRUE(result.ok()) << result.failure();
+    ASSERT_EQ(result.outcome, RunOutcome::failed);
+    EXPECT_EQ(file_text(data_file_of(video)), result.data_text);
     const Track lines = velt::read_first_block(result.data_text);
     ASSERT_EQ(lines.size(), 20u);
     for (int i = 0; i < 20; ++i) {
@@ -211,22 +215,35 @@ TEST(AbsoluteTracker, InvalidFramesRepeatTheLastValidPositionWithDeltaZero) {
     expect_consistent_deltas(lines);
 }
 
-TEST(AbsoluteTracker, ReadableFramesMakeTheLinesAndTheHeaderAndTheRestAWarning) {
+// A frame that does not decode is passed over: the frames after it are
+// tracked up to the count the header promises.
+TEST(AbsoluteTracker, ABrokenFrameIsAnInvalidLineAndTheFramesAfterItAreTracked) {
     TempDir dir;
     VideoRecipe recipe = walking_blob();
     recipe.frame_count = 30;
     recipe.codec = VideoCodec::png_avi;
     recipe.broken_frame = 20;
     const TestVideo video = write_test_video(dir / "broken.avi", recipe);
+    RunInput input = input_for(video);
+    input.params.coord_template = "{frame_n} {x} {y} {valid}";
 
-    const RunResult result = track(input_for(video));
+    const RunResult result = track(input);
     ASSERT_TRUE(result.ok()) << result.failure();
-    // The header describes the 20 frames tracked: 20 frames at 25 per second.
-    EXPECT_EQ(result.data_text.rfind("Frames: 20\nDuration: 0.800\n", 0), 0u);
-    EXPECT_EQ(result.warning, video.path().string() + ": the video ended after 20 of 30 frames");
+    EXPECT_EQ(result.data_text.rfind("Frames: 30\nDuration: 1.200\n", 0), 0u);
+    EXPECT_EQ(result.warning, "");
+    ASSERT_FALSE(result.damaged_frames.empty());
+    EXPECT_EQ(result.damaged_frames.front(), 20);
     const Track lines = velt::read_first_block(result.data_text);
-    ASSERT_EQ(lines.size(), 20u);
-    for (int i = 0; i < 20; ++i) EXPECT_EQ(lines[i].Frame_N, i + 1);
+    ASSERT_EQ(lines.size(), 30u);
+    for (int i = 0; i < 30; ++i) {
+        EXPECT_EQ(lines[i].Frame_N, i + 1);
+        const bool damaged = std::find(result.damaged_frames.begin(), result.damaged_frames.end(),
+                                       i) != result.damaged_frames.end();
+        EXPECT_EQ(lines[i].Is_Valid, !damaged) << "frame " << i;
+        if (!damaged) {
+            EXPECT_LE(distance(video.position(i), lines[i].X, lines[i].Y), 2.0) << "frame " << i;
+        }
+    }
 }
 
 struct ThresholdCase {
@@ -243,7 +260,9 @@ TEST_P(AbsoluteThreshold, FrameIsValidWhenItsScoreExceedsTheFractionOfTheMaximum
     RunInput input = input_for(video, GetParam().fraction);
     input.params.coord_template = "{frame_n} {x} {y} {valid}";
     const RunResult result = track(input);
-    ASSERT_TRUE(result.ok()) << result.failure();
+    // A run that finds the animal in no frame fails, but still writes where
+    // there was no data file.
+    ASSERT_EQ(result.ok(), GetParam().valid_lines > 0) << result.failure();
     const Track lines = velt::read_first_block(result.data_text);
     ASSERT_EQ(lines.size(), 60u);
     int valid = 0;
@@ -257,8 +276,7 @@ TEST_P(AbsoluteThreshold, FrameIsValidWhenItsScoreExceedsTheFractionOfTheMaximum
 INSTANTIATE_TEST_SUITE_P(Fractions, AbsoluteThreshold,
                          ::testing::Values(ThresholdCase{0.0, 60, "Zero"},
                                            ThresholdCase{0.25, 60, "Quarter"},
-                                           ThresholdCase{1.0, 0, "One"},
-                                           ThresholdCase{1.5, 0, "AboveOne"}),
+                                           ThresholdCase{1.0, 0, "One"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AbsoluteTracker, CancelWritesNothingAndKeepsTheOldFile) {
@@ -420,7 +438,8 @@ TEST(AbsoluteTracker, InvalidFramePictureIsTheGreyDifference) {
         EXPECT_EQ(picture.type(), CV_8UC1);
         EXPECT_EQ(cv::countNonZero(picture), 0);
     };
-    ASSERT_TRUE(track(input, callbacks).ok());
+    // The animal is found nowhere, which fails the run after its pictures.
+    EXPECT_EQ(track(input, callbacks).outcome, RunOutcome::failed);
     EXPECT_EQ(pictures, 5);
 }
 

@@ -99,7 +99,9 @@ TEST_P(DifferentialReference, EachFrameIsComparedWithTheFrameBufferMinusOneEarli
 
     std::vector<cv::Mat> pictures;
     const RunResult result = track_with_pictures(input_for(video, buffer), pictures);
-    ASSERT_TRUE(result.ok()) << result.failure();
+    // With a buffer of 1 every frame is its own reference and nothing is
+    // found: the run fails, writing its track as there was no data file.
+    ASSERT_EQ(result.ok(), buffer > 1) << result.failure();
     ASSERT_EQ(pictures.size(), static_cast<size_t>(frames));
 
     for (int k = 0; k < frames; ++k) {
@@ -130,7 +132,9 @@ TEST(DifferentialTracker, BufferOfOneComparesEveryFrameWithItself) {
     RunInput input = input_for(video, 1);
     input.params.coord_template = "{frame_n} {x} {y} {valid} {delta}";
     const RunResult result = velt::process_diff(input, {});
-    ASSERT_TRUE(result.ok()) << result.failure();
+    // Nothing found anywhere: a failure, written as the video had no data file.
+    ASSERT_EQ(result.outcome, velt::RunOutcome::failed);
+    EXPECT_NE(result.error.find("not found in any frame"), std::string::npos) << result.error;
     const Track lines = velt::read_first_block(result.data_text);
     ASSERT_EQ(lines.size(), 15u);
     for (const auto& c : lines) {

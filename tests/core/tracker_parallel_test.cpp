@@ -151,8 +151,9 @@ TEST_P(ParallelRun, WritesTheSequentialFileByteForByte) {
     ASSERT_EQ(sequential.workers, 1);
     const std::string expected = file_text(data);
     ASSERT_EQ(expected, sequential.data_text);
-    // A broken frame ends every run there.
-    EXPECT_EQ(sequential.warning.empty(), c.broken_frame < 0) << sequential.warning;
+    // A broken frame is passed over: the run reads on to the end.
+    EXPECT_EQ(sequential.warning, "");
+    EXPECT_EQ(sequential.damaged_frames.empty(), c.broken_frame < 0);
     fs::remove(data);
 
     if (c.tracker == Tracker::absolute && c.broken_frame < 0) {
@@ -171,7 +172,14 @@ TEST_P(ParallelRun, WritesTheSequentialFileByteForByte) {
     for (const int64_t threads : {2, 3}) {
         const RunResult parallel = track(c.tracker, video, threads);
         ASSERT_TRUE(parallel.ok()) << parallel.failure();
-        EXPECT_EQ(parallel.workers, threads) << parallel.why_sequential;
+        // A differential run cannot place its references around a broken
+        // frame in a stretch, and reads such a video in one piece.
+        if (c.tracker == Tracker::differential && c.broken_frame >= 0) {
+            EXPECT_EQ(parallel.workers, 1);
+        } else {
+            EXPECT_EQ(parallel.workers, threads) << parallel.why_sequential;
+        }
+        EXPECT_EQ(parallel.damaged_frames, sequential.damaged_frames);
         EXPECT_EQ(file_text(data), expected) << threads << " threads";
         EXPECT_EQ(parallel.data_text, expected);
         EXPECT_EQ(parallel.warning, sequential.warning);
@@ -185,8 +193,10 @@ const Case parallel_cases[] = {
     {"absolute_png", Tracker::absolute, VideoCodec::png_avi, -1},
     {"differential_ffv1", Tracker::differential, VideoCodec::ffv1_mkv, -1},
     {"multiple_ffv1", Tracker::multiple, VideoCodec::ffv1_mkv, -1},
-    // The video breaks off in the middle stretch: every run ends there.
-    {"absolute_broken", Tracker::absolute, VideoCodec::png_avi, 27},
+    // A frame does not decode. OpenCV seeks to a stretch's start by reading
+    // on from 16 frames before it, and misses through a damaged frame: the
+    // broken frames lie elsewhere, so that the runs are split.
+    {"absolute_broken", Tracker::absolute, VideoCodec::png_avi, 3},
     {"multiple_broken", Tracker::multiple, VideoCodec::png_avi, 45},
     {"differential_broken", Tracker::differential, VideoCodec::png_avi, 33},
 };

@@ -9,7 +9,9 @@
 #include <opencv2/videoio.hpp>
 #include <string>
 
+#include "core/common/file_io.hpp"
 #include "core/track/coordinate_reader.hpp"
+#include "core/track/data_file.hpp"
 #include "core/track/format_time.hpp"
 #include "core/tracking/tracking_run.hpp"
 #include "core/vid/background.hpp"
@@ -56,7 +58,10 @@ RunResult track(Method method, const std::string& path) {
 
 }  // namespace
 
-TEST(OneFrameVideo, IsTrackedByBothMethods) {
+// The one frame is its own background and its own reference: the animal is
+// found nowhere, so the run fails, and its line is written as the video had
+// no data file.
+TEST(OneFrameVideo, IsWrittenByBothMethodsThoughNothingIsFound) {
     struct Case {
         VideoCodec codec;
         Method method;
@@ -69,11 +74,19 @@ TEST(OneFrameVideo, IsTrackedByBothMethods) {
         {VideoCodec::ffv1_mkv, Method::differential, "differential.mkv"},
         {VideoCodec::png_avi, Method::differential, "differential_png.avi"},
     };
-    TempDir dir;
     for (const Case& c : cases) {
+        // A folder each: absolute.mkv and absolute.avi share a data file.
+        TempDir dir;
         const TestVideo video = write_test_video(dir / c.name, blob_video(1, c.codec));
         const RunResult result = track(c.method, video.path().string());
-        ASSERT_TRUE(result.ok()) << c.name << ": " << result.failure();
+        ASSERT_EQ(result.outcome, velt::RunOutcome::failed) << c.name;
+        EXPECT_EQ(result.error, "The animal was not found in any frame of " +
+                                    video.path().string() +
+                                    ". The track written holds no position.")
+            << c.name;
+        const auto written = velt::read_file(velt::fname_to_data(video.path().string()));
+        ASSERT_TRUE(written.ok()) << c.name;
+        EXPECT_EQ(*written, result.data_text) << c.name;
         EXPECT_EQ(result.frames, 1) << c.name;
         EXPECT_EQ(result.warning, "") << c.name;
         EXPECT_EQ(result.data_text.rfind("Frames: 1\nDuration: 0.040\n", 0), 0u) << c.name;
@@ -116,12 +129,6 @@ std::string half_copied(const std::filesystem::path& dir) {
     return video.path().string();
 }
 
-std::string broken_at_20(const std::filesystem::path& dir) {
-    VideoRecipe recipe = blob_video(30, VideoCodec::png_avi);
-    recipe.broken_frame = 20;
-    return write_test_video(dir / "broken.avi", recipe).path().string();
-}
-
 }  // namespace
 
 // The track is written for the frames read, the run warns how many of how
@@ -131,8 +138,6 @@ TEST(VideoEndingEarly, IsTrackedWithAWarningAndTheTimeOfTheFramesRead) {
     const EarlyEnd cases[] = {
         {"HalfCopiedAbsolute", Method::absolute, half_copied, 200},
         {"HalfCopiedDifferential", Method::differential, half_copied, 200},
-        {"BrokenFrameAbsolute", Method::absolute, broken_at_20, 30},
-        {"BrokenFrameDifferential", Method::differential, broken_at_20, 30},
     };
     for (const EarlyEnd& c : cases) {
         TempDir dir;

@@ -13,6 +13,7 @@
 
 #include "gui/app/image_canvas.hpp"
 #include "gui/app/info_windows.hpp"
+#include "gui/app/language.hpp"
 #include "gui/app/state.hpp"
 #include "main_window_session.hpp"
 
@@ -40,6 +41,7 @@ private slots:
 
     void output_window_is_read_only_and_localised() {
         write_settings("language: Русский");
+        populate_lang_data();
         QPlainTextEdit* field = general_out("Seconds: 3.500\nUnits (cm): 12.250", "Stats");
         QCOMPARE(field->window()->windowTitle(), QString("Stats"));
         QCOMPARE(field->window()->size(), QSize(300, 200));
@@ -49,6 +51,39 @@ private slots:
         QCOMPARE(field->toPlainText(), QString("Seconds: 3,500\nUnits (cm): 12,250"));
         field->selectAll();
         QCOMPARE(field->textCursor().selectedText().size(), field->toPlainText().size());
+        delete field->window();
+    }
+
+    // Numbers follow the language the interface shows, as the program
+    // chose it at start-up from the settings file.
+    void numbers_follow_the_language_shown_data() {
+        QTest::addColumn<bool>("settings_file");
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("units");
+        QTest::newRow("no settings file") << false << QByteArray() << "File"
+                                          << "Units (pix): 551.180";
+        QTest::newRow("no language value") << true << QByteArray("other: 1") << "File"
+                                           << "Units (pix): 551.180";
+        QTest::newRow("unknown language") << true << QByteArray("language: Deutsch") << "File"
+                                          << "Units (pix): 551.180";
+        QTest::newRow("English with CR LF") << true << QByteArray("language: English\r\n") << "File"
+                                            << "Units (pix): 551.180";
+        QTest::newRow("Russian") << true << QByteArray("language: Русский") << "Файл"
+                                 << "Units (pix): 551,180";
+    }
+
+    void numbers_follow_the_language_shown() {
+        QFETCH(bool, settings_file);
+        QFETCH(QByteArray, settings);
+        QFETCH(QString, shown);
+        QFETCH(QString, units);
+        QFile::remove("settings.conf");
+        if (settings_file) write_settings(settings);
+        populate_lang_data();
+        QCOMPARE(translate("File"), shown);
+        QPlainTextEdit* field = general_out("Units (pix): 551.180", "Stats");
+        QCOMPARE(field->toPlainText(), units);
         delete field->window();
     }
 

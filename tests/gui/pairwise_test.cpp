@@ -268,8 +268,9 @@ private slots:
         for (const Typed& typed :
              {Typed{"", "0", "6", "animal count"}, Typed{"", "2", "0", "Blur radius"},
               Typed{"", "two", "6", "Animal Count \"two\""},
-              Typed{"", "2", "", "Blur Strength \"\""},
-              Typed{"0,3", "2", "6", "Threshold \"0,3\""}}) {
+              Typed{"", "2", "", "Blur Strength \"\""}, Typed{"0,3", "2", "6", "Threshold \"0,3\""},
+              Typed{"25", "2", "6", "Threshold must be a number from 0 to 1 (0.25 for 25 %)"},
+              Typed{"-0.1", "2", "6", "Threshold must be a number from 0 to 1"}}) {
             pairwise_item("Process")->trigger();
             CompareForm* form = open_form();
             QVERIFY(form);

@@ -20,6 +20,7 @@
 #include "core/common/file_io.hpp"
 #include "core/track/coordinate_reader.hpp"
 #include "core/track/data_file.hpp"
+#include "fixtures/damaged_avi.hpp"
 #include "fixtures/video_fixture.hpp"
 #include "gui/app/current_video.hpp"
 #include "gui/app/image_canvas.hpp"
@@ -321,6 +322,11 @@ private slots:
         QTest::newRow("threshold words") << false << "a quarter"
                                          << "5" << default_format << ""
                                          << "Threshold \"a quarter\"";
+        const QString threshold_bound = "Threshold must be a number from 0 to 1 (0.25 for 25 %)";
+        QTest::newRow("threshold percent") << false << "25"
+                                           << "5" << default_format << "" << threshold_bound;
+        QTest::newRow("threshold negative") << true << "-0.25"
+                                            << "5" << default_format << "60" << threshold_bound;
         QTest::newRow("threshold empty") << true << ""
                                          << "5" << default_format << "60"
                                          << "Threshold \"\"";
@@ -447,6 +453,120 @@ private slots:
                  QString("Frames: 60\nDuration: 2.400\nVersion: v2\nFormat: ") + default_format);
         QVERIFY(!loading_shown());
         QVERIFY(notifications.isEmpty());
+    }
+
+    // A frame that does not decode: the run reads on, and says which frame
+    // it passed over once it is done.
+    void a_damaged_frame_is_passed_over_and_named_after_the_run() {
+        velt::testing::VideoRecipe recipe = walking_blob();
+        recipe.codec = velt::testing::VideoCodec::mjpg_avi;
+        const auto video = make_video("m/walk.avi", recipe);
+        velt::testing::damage_avi_frames(video.path(), {30});
+        choose(video);
+        on_process();
+        ParamsForm* form = open_form();
+        QVERIFY(form);
+        fill(form, "0.25", "5", "{frame_n} {x} {y} {valid}");
+        press_ok(form);
+        wait_for_the_run();
+
+        QCOMPARE(texts_of(session.take_errors()),
+                 QStringList{QString::fromStdString(video.path().string()) +
+                             ": 1 frame could not be decoded and count as frames where nothing "
+                             "was found: 31"});
+        const velt::Track track = velt::read_first_block(file_text(data_of(video)).toStdString());
+        QCOMPARE(track.size(), size_t(60));
+        QVERIFY(!track[30].Is_Valid);
+        QVERIFY(track[31].Is_Valid);
+        QCOMPARE(track[59].Frame_N, int64_t(60));
+        QCOMPARE(notifications, QStringList{"Success: Video processed successfully"});
+    }
+
+    // A video none of whose frames decodes: the run fails and the track
+    // there was stays.
+    void a_run_that_reads_no_frame_keeps_the_old_track() {
+        velt::testing::VideoRecipe recipe = walking_blob();
+        recipe.frame_count = 20;
+        recipe.codec = velt::testing::VideoCodec::mjpg_avi;
+        const auto video = make_video("z/gone.avi", recipe);
+        const QString old_text =
+            "Frames: 2\nDuration: 0.080\nVersion: v2\nFormat: {frame_n}: {x} {y} {delta, "
+            "f3}\n[\n1: 3 4 5.000\n2: 3 4 0.000\n]";
+        QVERIFY(velt::write_file_atomic(data_of(video), old_text.toStdString(), fs::perms(0644)));
+        choose(video);
+        session.take_errors();
+        std::vector<int> all;
+        for (int i = 0; i < 20; ++i) all.push_back(i);
+        velt::testing::damage_avi_frames(video.path(), all);
+        on_process_diff();
+        ParamsForm* form = open_form();
+        QVERIFY(form);
+        fill(form, "0.25", "5", default_format, "5");
+        press_ok(form);
+        wait_for_the_run();
+        QCOMPARE(texts_of(session.take_errors()),
+                 QStringList{"No frame of " + QString::fromStdString(video.path().string()) +
+                             " could be read."});
+        QCOMPARE(file_text(data_of(video)), old_text);
+        QCOMPARE(QString::fromStdString(state().data_text), old_text);
+    }
+
+    // No frame gives a position: an error instead of the success, and the
+    // track there was stays.
+    void a_run_that_finds_nothing_fails_and_keeps_the_old_track() {
+        velt::testing::VideoRecipe recipe = walking_blob();
+        recipe.blobs.clear();
+        const auto video = make_video("n/empty.mkv", recipe);
+        const QString old_text =
+            "Frames: 2\nDuration: 0.080\nVersion: v2\nFormat: {frame_n}: {x} {y} {delta, "
+            "f3}\n[\n1: 3 4 5.000\n2: 3 4 0.000\n]";
+        QVERIFY(velt::write_file_atomic(data_of(video), old_text.toStdString(), fs::perms(0644)));
+        choose(video);
+        for (auto open : {&on_process, &on_process_diff}) {
+            open();
+            ParamsForm* form = open_form();
+            QVERIFY(form);
+            fill(form, "0.25", "5", default_format, "5");
+            press_ok(form);
+            wait_for_the_run();
+            QCOMPARE(texts_of(session.take_errors()),
+                     QStringList{"The animal was not found in any frame of " +
+                                 QString::fromStdString(video.path().string()) +
+                                 ". Its data file was kept as it was."});
+            QCOMPARE(file_text(data_of(video)), old_text);
+            QCOMPARE(QString::fromStdString(state().data_text), old_text);
+        }
+        QVERIFY(notifications.isEmpty());
+    }
+
+    // In Russian the forms show decimal commas, and a threshold typed with
+    // one is the number meant.
+    void a_russian_threshold_takes_the_decimal_comma() {
+        session.stop();
+        session.start(work.path(), "Русский");
+        const auto video = make_video("ru/walk.mkv", walking_blob());
+        choose(video);
+        for (auto open : {&on_process, &on_process_diff}) {
+            fs::remove(data_of(video));
+            open();
+            ParamsForm* form = open_form();
+            QVERIFY(form);
+            fill(form, " 0,25 ", "5", default_format, "2");
+            press_ok(form);
+            wait_for_the_run();
+            QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
+            QCOMPARE(velt::read_first_block(file_text(data_of(video)).toStdString()).size(),
+                     size_t(60));
+        }
+        // A comma and a point together are no number.
+        on_process();
+        ParamsForm* form = open_form();
+        QVERIFY(form);
+        fill(form, "1.000,25", "5");
+        press_ok(form);
+        const QStringList errors = texts_of(session.take_errors());
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors[0].contains("Threshold \"1.000,25\""), qPrintable(errors[0]));
     }
 
     void without_a_video_nothing_opens() {

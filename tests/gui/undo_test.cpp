@@ -21,6 +21,7 @@
 #include "core/track/coordinate_reader.hpp"
 #include "fixtures/arena_video.hpp"
 #include "fixtures/temp_dir.hpp"
+#include "fixtures/video_fixture.hpp"
 #include "gui/app/image_canvas.hpp"
 #include "gui/app/state.hpp"
 #include "gui/app/undo_history.hpp"
@@ -266,6 +267,13 @@ private slots:
     void a_tracking_run_is_undone() {
         const fs::path data = open_video(data_file(spread(12, 3)));
         const std::string before = read_text(data);
+        // The arena has no animal, and a run that finds none keeps the data
+        // file: the run tracks a walking animal filmed in its place.
+        velt::testing::VideoRecipe walk;
+        walk.size = {96, 72};
+        walk.frame_count = 12;
+        walk.blobs.push_back({.start = {10, 36}, .legs = {{{86, 36}, 11}}});
+        velt::testing::write_test_video(work / "arena.mkv", walk);
         on_process();
         ParamsForm* form = open_params_form();
         QVERIFY(form);

@@ -58,9 +58,12 @@ Translations parse_translation_table(std::string_view table, std::string_view la
 }
 
 std::string localize_numbers(std::string_view text, std::string_view language) {
-    std::string result(text);
-    if (language == "English") return result;
+    if (language == "English") return std::string(text);
+    return with_decimal_commas(text);
+}
 
+std::string with_decimal_commas(std::string_view text) {
+    std::string result(text);
     static const RE2 number(R"((-?[^\.]\d+\.\d+(?:\n|$|%$|\s)))");
     std::vector<std::string> matches;
     re2::StringPiece input(text.data(), text.size());

@@ -21,4 +21,8 @@ Translations parse_translation_table(std::string_view table, std::string_view la
 // language value is exactly "English".
 std::string localize_numbers(std::string_view text, std::string_view language);
 
+// The numbers of `text` with a decimal comma, as localize_numbers() turns
+// them for any language but English.
+std::string with_decimal_commas(std::string_view text);
+
 }  // namespace velt

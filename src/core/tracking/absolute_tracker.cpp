@@ -20,10 +20,10 @@ RunResult track_absolute(FrameSource& source, const VideoTiming& timing, const c
         BackgroundReference reference(background, static_cast<int>(input.params.blur));
         SingleAnimalStep step(input.params.fraction, timing);
         const LoopResult loop =
-            run_frames(source, timing, reference, step, EmptyFrame::ends_video, input, callbacks);
-        return finish_run(input, timing, loop, [&step](const HeaderFields& header) {
-            return compose_single(header, step.track());
-        });
+            run_frames(source, timing, reference, step, EmptyFrame::damaged, input, callbacks);
+        return finish_run(
+            input, timing, loop, step.found_any(),
+            [&step](const HeaderFields& header) { return compose_single(header, step.track()); });
     } catch (const std::exception&) {
         return thrown_run(input, timing);
     }

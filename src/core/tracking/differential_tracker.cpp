@@ -35,9 +35,9 @@ RunResult track_differential(FrameSource& source, const VideoTiming& timing, con
         }();
         const bool finished = loop.outcome == RunOutcome::finished;
         if (finished) say(callbacks, "Device closed: " + input.video_path);
-        RunResult result = finish_run(input, timing, loop, [&step](const HeaderFields& header) {
-            return compose_single(header, step.track());
-        });
+        RunResult result = finish_run(
+            input, timing, loop, step.found_any(),
+            [&step](const HeaderFields& header) { return compose_single(header, step.track()); });
         if (finished) say(callbacks, "Done!");
         return result;
     } catch (const std::exception&) {

@@ -85,6 +85,11 @@ size_t MultiAnimalStep::apply(int64_t index, const FrameScore& score) {
     return score.peaks.size();
 }
 
+bool MultiAnimalStep::found_any() const {
+    const std::vector<Track>& tracks = assignment_.tracks();
+    return std::any_of(tracks.begin(), tracks.end(), [](const Track& t) { return !t.empty(); });
+}
+
 RunResult track_multiple(FrameSource& source, const VideoTiming& timing, const cv::Mat& background,
                          const RunInput& given, const RunCallbacks& callbacks) {
     RunInput input = given;
@@ -102,10 +107,11 @@ RunResult track_multiple(FrameSource& source, const VideoTiming& timing, const c
         BackgroundReference reference(background, blur);
         MultiAnimalStep step(input.params.animals, blur, input.params.fraction);
         const LoopResult loop =
-            run_frames(source, timing, reference, step, EmptyFrame::ends_video, input, callbacks);
-        return finish_run(input, timing, loop, [&step](const HeaderFields& header) {
-            return compose_multiple(header, step.tracks());
-        });
+            run_frames(source, timing, reference, step, EmptyFrame::damaged, input, callbacks);
+        return finish_run(input, timing, loop, step.found_any(),
+                          [&step](const HeaderFields& header) {
+                              return compose_multiple(header, step.tracks());
+                          });
     } catch (const std::exception&) {
         return thrown_run(input, timing);
     }

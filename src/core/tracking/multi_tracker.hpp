@@ -59,6 +59,8 @@ public:
                cv::Mat& difference, FrameScore& score) const override;
     // Assigns the frame's peaks and marks them all.
     size_t apply(int64_t index, const FrameScore& score) override;
+    // Whether any animal received a position.
+    bool found_any() const override;
 
     const std::vector<Track>& tracks() const { return assignment_.tracks(); }
 

@@ -120,7 +120,7 @@ void score_stretch(Stretch& s, size_t index, Shared& shared) {
         std::min(s.end, shared.frame_count) - s.begin, 0, max_reserved_scores)));
 
     const int blur = static_cast<int>(input.params.blur);
-    CaptureSource source(capture);
+    CaptureSource source(capture, s.first);
     cv::Mat frame;
     cv::Mat grey;
     cv::Mat prepared;
@@ -130,15 +130,29 @@ void score_stretch(Stretch& s, size_t index, Shared& shared) {
     for (int64_t i = s.first; i < last_read; ++i) {
         if (shared.stopped(index)) return;
         const ReadStatus status = source.read(frame);
-        if (status != ReadStatus::frame) {
-            // The sequential loop passes over such a frame and counts on; a
-            // stretch cannot tell the numbers of the frames after it.
-            if (status == ReadStatus::empty && shared.empty == EmptyFrame::skipped) {
-                s.why_unusable = "frame " + std::to_string(i + 1) + " decodes to nothing";
-            }
+        if (status == ReadStatus::end) {
             s.ended = i < s.end;
             shared.not_needed_after(index);
             return;
+        }
+        if (status != ReadStatus::frame) {
+            // The sequential loop passes over an empty frame and counts on,
+            // and its reference does not move on for a damaged one: a stretch
+            // that needs earlier frames as references cannot tell where they
+            // are. Nor can a landing or a check be made on a frame that does
+            // not decode.
+            if ((status == ReadStatus::empty && shared.empty == EmptyFrame::skipped) ||
+                shared.reference.lead() > 0 || i == s.first || i == s.check) {
+                s.why_unusable = "frame " + std::to_string(i + 1) + " does not decode";
+                return;
+            }
+            if (i >= s.begin && i < s.end) {
+                FrameScore damaged;
+                damaged.damaged = true;
+                s.scores.push_back(std::move(damaged));
+                s.scored.fetch_add(1, std::memory_order_relaxed);
+            }
+            continue;
         }
         if (i == s.first) {
             frame.copyTo(s.landing);
@@ -325,7 +339,9 @@ ParallelAttempt run_frames_parallel(const VideoTiming& timing, const FrameRefere
     for (size_t k = 0; k < used; ++k) {
         Stretch& s = stretches[k];
         for (size_t j = 0; j < s.scores.size(); ++j) {
-            step.apply(s.begin + static_cast<int64_t>(j), s.scores[j]);
+            const int64_t index = s.begin + static_cast<int64_t>(j);
+            step.apply(index, s.scores[j]);
+            if (s.scores[j].damaged) result.damaged.push_back(index);
             ++result.processed;
         }
         s.scores = {};

@@ -41,6 +41,7 @@ size_t SingleAnimalStep::apply(int64_t index, const FrameScore& score) {
         c.Y = point.y;
         c.Is_Valid = true;
         c.Delta = std::hypot(static_cast<double>(c.X - px_), static_cast<double>(c.Y - py_));
+        found_any_ = true;
         px_ = c.X;
         py_ = c.Y;
     } else {

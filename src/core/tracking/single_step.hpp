@@ -21,6 +21,7 @@ public:
                cv::Mat& difference, FrameScore& score) const override;
     // One coordinate per frame; marks the position of a valid frame.
     size_t apply(int64_t index, const FrameScore& score) override;
+    bool found_any() const override { return found_any_; }
 
     Track& track() { return track_; }
 
@@ -31,6 +32,7 @@ private:
     int64_t px_ = 0;
     int64_t py_ = 0;
     double top_ = 0.0;  // the largest score so far
+    bool found_any_ = false;
 };
 
 }  // namespace velt

@@ -1,5 +1,6 @@
 #include "core/tracking/tracker_loop.hpp"
 
+#include <filesystem>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
@@ -99,21 +100,27 @@ LoopResult run_frames(FrameSource& source, const VideoTiming& timing, FrameRefer
     cv::Mat difference;
     cv::Mat mask;
     FrameScore score;
+    FrameScore damaged_frame;
+    damaged_frame.damaged = true;
     bool mask_checked = false;
 
     while (!cancelled(callbacks)) {
         FrameReader::Item item = reader.next();
         if (item.status == ReadStatus::end) return result;
-        if (item.status == ReadStatus::empty) {
-            if (empty == EmptyFrame::ends_video) return result;
-            ++result.frames_read;
-            continue;
-        }
         ++result.frames_read;
-        prepare_frame(item.frame, blur, grey, prepared);
-        reader.recycle(std::move(item.frame));
+        if (item.status == ReadStatus::empty && empty == EmptyFrame::skipped) continue;
         const int64_t index = result.processed;
         if (callbacks.progress) callbacks.progress(index, timing.frame_count);
+        if (item.status != ReadStatus::frame) {
+            // Nothing can be found in a frame that does not decode; the
+            // reference does not move on for it either.
+            step.apply(index, damaged_frame);
+            result.damaged.push_back(index);
+            ++result.processed;
+            continue;
+        }
+        prepare_frame(item.frame, blur, grey, prepared);
+        reader.recycle(std::move(item.frame));
 
         const Result<const cv::Mat*> found = reference.reference_for(prepared);
         if (!found)
@@ -169,8 +176,15 @@ HeaderFields run_header(const RunInput& input, const VideoTiming& timing) {
 }
 
 RunResult finish_run(const RunInput& input, const VideoTiming& timing, const LoopResult& loop,
-                     const ComposeText& compose) {
+                     bool found, const ComposeText& compose) {
     if (loop.outcome == RunOutcome::failed) return failed_run(input, true, timing, loop.error);
+    // A track without a single decoded frame says nothing about the video;
+    // the data file keeps whatever track it has.
+    if (loop.outcome == RunOutcome::finished &&
+        loop.processed == static_cast<int64_t>(loop.damaged.size())) {
+        return failed_run(input, true, timing,
+                          "No frame of " + input.video_path + " could be read.");
+    }
     RunResult result;
     result.opened = true;
     result.outcome = loop.outcome;
@@ -191,9 +205,23 @@ RunResult finish_run(const RunInput& input, const VideoTiming& timing, const Loo
     }
 
     result.frames = loop.processed;
+    result.damaged_frames = loop.damaged;
+    if (!found) {
+        // Every line repeats (0, 0): such a track must not replace one that
+        // holds positions, and a run that found nothing is no success.
+        result.outcome = RunOutcome::failed;
+        result.error = "The animal was not found in any frame of " + input.video_path + ".";
+        if (std::filesystem::exists(result.data_path)) {
+            result.error += " Its data file was kept as it was.";
+            return result;
+        }
+        result.error += " The track written holds no position.";
+    }
     WrittenText written = write_text(result.data_path, compose(result.header));
     result.data_text = std::move(written.text);
     result.write_status = std::move(written.status);
+    if (result.outcome == RunOutcome::failed && !result.write_status.ok())
+        result.error += " " + result.write_status.error();
     return result;
 }
 

@@ -55,9 +55,9 @@ private:
     cv::Mat reference_;
 };
 
-// Whether a frame that was read but decoded to nothing ends the video or is
-// passed over as if it were not there.
-enum class EmptyFrame { ends_video, skipped };
+// Whether a frame that was read but decoded to nothing counts as a damaged
+// frame or is passed over as if it were not there.
+enum class EmptyFrame { damaged, skipped };
 
 // The numbers scoring makes of one frame.
 struct FrameScore {
@@ -65,6 +65,8 @@ struct FrameScore {
     // The frame's strongest difference, for a threshold relative to earlier
     // frames; the multi-animal tracker's threshold is within the frame.
     double top = 0.0;
+    // The frame did not decode: nothing was found in it.
+    bool damaged = false;
 };
 
 class FrameStep {
@@ -80,6 +82,8 @@ public:
     // frame, in order) and tells how many of its peaks, from the first, are
     // marked in the frame's picture.
     virtual size_t apply(int64_t index, const FrameScore& score) = 0;
+    // Whether any frame ruled on so far gave a position.
+    virtual bool found_any() const = 0;
 };
 
 struct LoopResult {
@@ -88,7 +92,8 @@ struct LoopResult {
     // Frames the video delivered before its end, those that decoded to
     // nothing and were passed over included (finished only).
     int64_t frames_read = 0;
-    int64_t processed = 0;  // frames scored and ruled on
+    int64_t processed = 0;         // frames scored and ruled on, damaged ones included
+    std::vector<int64_t> damaged;  // the damaged frames ruled on (0-based), ascending
     // Workers that decoded the video: 1 for the sequential form.
     int64_t workers = 1;
     // Why a run asked for several workers read the video sequentially.
@@ -131,9 +136,12 @@ using ComposeText = std::function<std::string(const HeaderFields& header)>;
 // The result of a run whose video was opened: for a finished loop the data
 // text is composed and written to the data file of input.video_path. A video
 // that ended before the frame count it promised gets a warning, and its
-// header the count and duration of the frames read.
+// header the count and duration of the frames read. A loop that decoded no
+// frame fails and writes nothing; one in which `found` is false (no frame
+// gave a position) fails too, and its track, which holds no position, is
+// written only where the video has no data file yet.
 RunResult finish_run(const RunInput& input, const VideoTiming& timing, const LoopResult& loop,
-                     const ComposeText& compose);
+                     bool found, const ComposeText& compose);
 
 // The result of a run that failed before or after opening its video.
 RunResult failed_run(const RunInput& input, bool opened, const VideoTiming& timing,

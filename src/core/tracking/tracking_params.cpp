@@ -11,6 +11,14 @@ Status check_blur(int64_t blur) {
     return {};
 }
 
+Status check_fraction(double fraction) {
+    if (auto usable = bounded_real("Threshold", fraction, 0, 1); !usable) {
+        // A threshold meant as a percentage is the usual slip.
+        return Error{usable.error() + " (0.25 for 25 %)"};
+    }
+    return {};
+}
+
 Status check_buffer(int64_t buffer) {
     if (auto usable = bounded_whole("Buffer size", buffer, 1, max_buffer); !usable) {
         return Error{usable.error()};
@@ -33,6 +41,7 @@ Status check_template(std::string_view coord_template) {
 
 Status check_params(const TrackerParams& params, bool differential) {
     if (auto blur = check_blur(params.blur); !blur) return blur;
+    if (auto fraction = check_fraction(params.fraction); !fraction) return fraction;
     if (differential) {
         if (auto buffer = check_buffer(params.buffer); !buffer) return buffer;
     }

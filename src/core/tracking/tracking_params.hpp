@@ -37,6 +37,10 @@ struct TrackerParams {
 // The box filter needs a side of at least one pixel, and at most max_blur.
 Status check_blur(int64_t blur);
 
+// The threshold is a share of the largest difference so far, from 0 to 1:
+// above 1 no frame could ever count as found.
+Status check_fraction(double fraction);
+
 // The differential tracker needs at least the current frame in its buffer,
 // and keeps at most max_buffer frames.
 Status check_buffer(int64_t buffer);

@@ -41,6 +41,23 @@ VideoTiming timing_of_frames_read(const VideoTiming& timing, int64_t frames_read
     return read;
 }
 
+std::string damaged_frames_text(const std::string& video_path,
+                                const std::vector<int64_t>& damaged) {
+    if (damaged.empty()) return {};
+    // A long list would bury the rest of the report; the first few say where.
+    constexpr size_t listed = 10;
+    std::string text = video_path + ": " + std::to_string(damaged.size()) +
+                       (damaged.size() == 1 ? " frame" : " frames") +
+                       " could not be decoded and count as frames where nothing was found: ";
+    for (size_t i = 0; i < damaged.size() && i < listed; ++i) {
+        if (i > 0) text += ", ";
+        text += std::to_string(damaged[i] + 1);
+    }
+    if (damaged.size() > listed)
+        text += " and " + std::to_string(damaged.size() - listed) + " more";
+    return text;
+}
+
 Status check_run_input(const RunInput& input, bool differential) {
     if (auto checked = check_params(input.params, differential); !checked) return checked;
     return check_own_data_file(input.video_path);
@@ -49,6 +66,7 @@ Status check_run_input(const RunInput& input, bool differential) {
 Status check_multiple_input(const RunInput& input) {
     if (auto blur = check_blur(input.params.blur); !blur) return blur;
     if (auto animals = check_animals(input.params.animals); !animals) return animals;
+    if (auto fraction = check_fraction(input.params.fraction); !fraction) return fraction;
     return check_own_data_file(input.video_path);
 }
 

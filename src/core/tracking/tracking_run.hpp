@@ -5,7 +5,10 @@
 // tracker (several animals against the background, one block each). A run
 // takes everything it needs once, at its start, reads the video once from its
 // first frame to its last, and writes the video's data file at the end; a
-// cancelled or failed run writes nothing. The same run serves the GUI, which
+// cancelled or failed run writes nothing, but for a run that found the animal
+// in no frame, whose track is written where the video had no data file yet.
+// Frames that do not decode are passed over as frames where nothing was
+// found (frame_source.hpp). The same run serves the GUI, which
 // shows its progress and pictures, and the batch command, which does not.
 //
 // Per frame: grey, box blur, difference with the reference; what the
@@ -16,6 +19,7 @@
 #include <functional>
 #include <opencv2/core.hpp>
 #include <string>
+#include <vector>
 
 #include "core/common/result.hpp"
 #include "core/track/header_fields.hpp"
@@ -66,13 +70,18 @@ struct RunResult {
     // template, frame count and duration set.
     HeaderFields header;
     std::string data_path;  // the data file of the tracked video
-    std::string data_text;  // finished: the text written to data_path
-    Status write_status;    // finished: how writing data_path went
-    std::string error;      // failed: why
-    int64_t frames = 0;     // coordinate lines made (finished only)
+    // Finished, or failed for finding nothing with the track written all the
+    // same: the text written to data_path, and how writing it went.
+    std::string data_text;
+    Status write_status;
+    std::string error;   // failed: why
+    int64_t frames = 0;  // frames ruled on (finished, or failed for finding nothing)
     // Finished: what the track lacks although it was written, e.g.
     // "clip.avi: the video ended after 100 of 200 frames"; empty when nothing.
     std::string warning;
+    // Frames (0-based) that did not decode and count as frames where nothing
+    // was found; also set when a run that failed for finding nothing read them.
+    std::vector<int64_t> damaged_frames;
     // Workers that decoded the video (1: sequential), and why a run that
     // asked for several did not split it.
     int64_t workers = 1;
@@ -83,6 +92,11 @@ struct RunResult {
     // Why the run did not end with a written data file; empty when it did.
     std::string failure() const;
 };
+
+// "clip.avi: 2 frames could not be decoded and count as frames where
+// nothing was found: 31, 32" (frame numbers from 1; of many, the first ten
+// and how many more); empty when `damaged` is.
+std::string damaged_frames_text(const std::string& video_path, const std::vector<int64_t>& damaged);
 
 // Everything that keeps a run from starting, checked before the video is
 // opened: the parameters (the buffer's too when `differential`) and a data

@@ -49,9 +49,13 @@ void populate_lang_data() {
 
 QString translate(const QString& text) { return state().lang_data.value(text, text); }
 
+bool decimal_comma_shown() { return state().lang_index != 0; }
+
 QString localize_numbers(const QString& text) {
-    return QString::fromStdString(
-        velt::localize_numbers(text.toStdString(), get_setting("language")));
+    // The numbers follow the texts around them: the language the table's
+    // column gave, not the settings file's raw value, which may be missing.
+    if (!decimal_comma_shown()) return text;
+    return QString::fromStdString(velt::with_decimal_commas(text.toStdString()));
 }
 
 void on_language() {

@@ -11,7 +11,12 @@ void populate_lang_data();
 // The text in the chosen language, or the text itself when the table lacks it.
 QString translate(const QString& text);
 
-// An output text with decimal commas unless the language is English.
+// Whether the interface shown is in a language whose numbers take a decimal
+// comma: any but English. A missing settings file, or one naming no language
+// of the table, shows English.
+bool decimal_comma_shown();
+
+// An output text with decimal commas unless the language shown is English.
 QString localize_numbers(const QString& text);
 
 // Settings > Language: the "Select Language" window.

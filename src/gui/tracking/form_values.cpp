@@ -1,15 +1,30 @@
 #include "gui/tracking/form_values.hpp"
 
+#include <algorithm>
 #include <optional>
 
 #include "core/track/number_text.hpp"
 #include "core/track/text_lines.hpp"
+#include "gui/app/language.hpp"
 
 namespace velt::gui {
 
 namespace {
 
 std::string trimmed(const QString& text) { return std::string(trim_blanks(text.toStdString())); }
+
+}  // namespace
+
+std::string number_as_typed(const QString& text) {
+    std::string typed = trimmed(text);
+    if (decimal_comma_shown() && std::ranges::count(typed, ',') == 1 &&
+        typed.find('.') == std::string::npos) {
+        std::ranges::replace(typed, ',', '.');
+    }
+    return typed;
+}
+
+namespace {
 
 // A whole number of at least 1 for `label`, or the reason it is not one.
 std::optional<int64_t> count_field(const QString& label, const QString& text,
@@ -30,7 +45,7 @@ std::optional<int64_t> count_field(const QString& label, const QString& text,
 
 // The threshold as typed; reported and refused when it is no number.
 void threshold_field(const QString& text, bool empty_is_zero, FormValues& values) {
-    const std::string typed = trimmed(text);
+    const std::string typed = number_as_typed(text);
     if (empty_is_zero && typed.empty()) {
         values.params.fraction = 0.0;
         return;
@@ -39,6 +54,11 @@ void threshold_field(const QString& text, bool empty_is_zero, FormValues& values
     // read as 0) would replace the track with a useless one: ask again.
     if (const auto fraction = parse_real(typed)) {
         values.params.fraction = *fraction;
+        // A threshold out of range gives a track without a position.
+        if (const Status usable = check_fraction(*fraction); !usable) {
+            values.errors << QString::fromStdString(usable.error());
+            values.refused = true;
+        }
         return;
     }
     values.errors << QString(

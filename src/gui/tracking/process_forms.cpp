@@ -81,6 +81,9 @@ void run_ended(TrackingKind kind, const std::string& video, ProgressWindow* wind
         case RunOutcome::cancelled:
             break;
     }
+    // The frames passed over are part of the track; the researcher must know them.
+    if (result.outcome != RunOutcome::cancelled)
+        handle_error(damaged_frames_text(video, result.damaged_frames));
     // The data text mirrors the current video: a run on a video that is no
     // longer current never lends it its track.
     const bool unwritten = result.outcome == RunOutcome::finished && !result.write_status.ok();
