@@ -204,6 +204,19 @@ private slots:
         QVERIFY(state().header_fields.units.empty());
     }
 
+    // The Russian interface shows decimal commas, so the length takes one too.
+    void a_russian_length_takes_the_decimal_comma() {
+        session.stop();
+        session.start(QString::fromStdString(work.path().string()), "Русский");
+        const fs::path data = open_tracked_video();
+        session.question_answer = true;
+        calibrate("1,5", "cm");
+        QVERIFY(session.take_errors().isEmpty());
+        QCOMPARE(session.questions.size(), 1);
+        QCOMPARE(state().header_fields.coefficient, 0.025);
+        QCOMPARE(velt::get_variable(file_text(data), "Coefficient"), std::string("0.025000"));
+    }
+
     void calibration_outlives_the_restart() {
         open_tracked_video();
         calibrate("3", "mm");

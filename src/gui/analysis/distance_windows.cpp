@@ -14,6 +14,7 @@
 #include "core/track/text_lines.hpp"
 #include "gui/analysis/left_out_note.hpp"
 #include "gui/app/current_video.hpp"
+#include "gui/app/language.hpp"
 #include "gui/app/output.hpp"
 #include "gui/app/state.hpp"
 #include "gui/track/data_access.hpp"
@@ -34,7 +35,7 @@ QLineEdit* parts_field() {
 // counts as 0; a count too large to compute is reported and gives nothing.
 std::optional<int64_t> samples_of(const QLineEdit* field) {
     const QString text = field->text();
-    const std::optional<double> parts = parse_real(trim_blanks(text.toStdString()));
+    const std::optional<double> parts = parse_real(number_as_typed(text));
     if (!parts) {
         handle_error(QString("Parts \"%1\" is not a number.").arg(text));
         return 0;

@@ -11,6 +11,7 @@
 #include "gui/analysis/left_out_note.hpp"
 #include "gui/app/current_video.hpp"
 #include "gui/app/dialogs.hpp"
+#include "gui/app/language.hpp"
 #include "gui/app/main_widgets.hpp"
 #include "gui/app/output.hpp"
 #include "gui/app/state.hpp"
@@ -32,7 +33,7 @@ void show_paths(QWidget* window, ClickableImage* picture, const QLineEdit* radiu
     // From the first found record on: no path starts at the picture's corner.
     const Track coords = without_leading_unfound(track);
     const double radius = static_cast<double>(parse_integer(entry_text(radius_entry)).value_or(0));
-    const double coefficient = real_or_zero(entry_text(coefficient_entry));
+    const double coefficient = real_or_zero(number_as_typed(coefficient_entry->text()));
 
     // A fresh copy, so that the marking crosses stay out of the result.
     cv::Mat canvas = picture->mat().clone();

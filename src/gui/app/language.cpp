@@ -5,11 +5,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <algorithm>
 #include <filesystem>
+#include <string>
 
 #include "core/app/settings.hpp"
 #include "core/app/translation.hpp"
 #include "core/common/file_io.hpp"
+#include "core/track/text_lines.hpp"
 #include "gui/app/output.hpp"
 #include "gui/app/resources.hpp"
 #include "gui/app/state.hpp"
@@ -50,6 +53,15 @@ void populate_lang_data() {
 QString translate(const QString& text) { return state().lang_data.value(text, text); }
 
 bool decimal_comma_shown() { return state().lang_index != 0; }
+
+std::string number_as_typed(const QString& text) {
+    std::string typed(trim_blanks(text.toStdString()));
+    if (decimal_comma_shown() && std::ranges::count(typed, ',') == 1 &&
+        typed.find('.') == std::string::npos) {
+        std::ranges::replace(typed, ',', '.');
+    }
+    return typed;
+}
 
 QString localize_numbers(const QString& text) {
     // The numbers follow the texts around them: the language the table's

@@ -2,6 +2,7 @@
 // The interface language: the translation map, translate() and the Language window.
 
 #include <QString>
+#include <string>
 
 namespace velt::gui {
 
@@ -15,6 +16,11 @@ QString translate(const QString& text);
 // comma: any but English. A missing settings file, or one naming no language
 // of the table, shows English.
 bool decimal_comma_shown();
+
+// The text of a real-number field as the core reads numbers, blanks around
+// it dropped: where the interface shows decimal commas, a number typed with
+// one comma and no point takes the comma as its decimal point.
+std::string number_as_typed(const QString& text);
 
 // An output text with decimal commas unless the language shown is English.
 QString localize_numbers(const QString& text);

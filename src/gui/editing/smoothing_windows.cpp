@@ -31,7 +31,7 @@ namespace {
 std::string entry_text(const QLineEdit* entry) { return entry->text().trimmed().toStdString(); }
 
 // A typed real number; text that does not parse counts as 0.
-double entry_real(const QLineEdit* entry) { return real_or_zero(entry_text(entry)); }
+double entry_real(const QLineEdit* entry) { return real_or_zero(number_as_typed(entry->text())); }
 
 // A typed whole number; anything else, 2.5 included, counts as 0.
 int64_t entry_integer(const QLineEdit* entry) {

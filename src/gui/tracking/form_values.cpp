@@ -15,17 +15,6 @@ std::string trimmed(const QString& text) { return std::string(trim_blanks(text.t
 
 }  // namespace
 
-std::string number_as_typed(const QString& text) {
-    std::string typed = trimmed(text);
-    if (decimal_comma_shown() && std::ranges::count(typed, ',') == 1 &&
-        typed.find('.') == std::string::npos) {
-        std::ranges::replace(typed, ',', '.');
-    }
-    return typed;
-}
-
-namespace {
-
 // A whole number of at least 1 for `label`, or the reason it is not one.
 std::optional<int64_t> count_field(const QString& label, const QString& text,
                                    Status (*check)(int64_t), FormValues& values) {

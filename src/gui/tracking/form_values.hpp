@@ -24,11 +24,6 @@ struct FormValues {
     bool refused = false;
 };
 
-// The text of a real-number field as the core reads numbers, blanks around
-// it dropped: where the interface shows decimal commas, a number typed with
-// one comma and no point takes the comma as its decimal point.
-std::string number_as_typed(const QString& text);
-
 // Converts the texts: the threshold as a real number, the blur and the
 // buffer as whole numbers of at least 1, the coordinate format as typed,
 // refused when its lines could not be read back. Any text that does not

@@ -67,11 +67,12 @@ void submit(QWidget* window, const CustomImage* line, const QLineEdit* length,
         show_error(window, QString::fromStdString(usable.error()));
         return;
     }
-    if (const auto typed = calibration_length(length->text().toStdString()); !typed) {
+    if (const auto typed = calibration_length(number_as_typed(length->text())); !typed) {
         show_error(window, QString::fromStdString(typed.error()));
         return;
     }
-    const auto coefficient = calibration_coefficient(line->segment(), length->text().toStdString());
+    const auto coefficient =
+        calibration_coefficient(line->segment(), number_as_typed(length->text()));
     if (!coefficient) {
         show_error(window, QString::fromStdString(coefficient.error()));
         return;
