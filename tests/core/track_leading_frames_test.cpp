@@ -36,7 +36,9 @@ TEST_P(LeadingUnfound, CountsOnlyTheOriginBeforeTheFirstFoundFrame) {
     EXPECT_EQ(velt::leading_unfound(track), c.leading);
     const Track rest = velt::without_leading_unfound(track);
     ASSERT_EQ(rest.size(), track.size() - c.leading);
-    if (!rest.empty()) EXPECT_EQ(rest.front().Frame_N, static_cast<int64_t>(c.leading) + 1);
+    if (!rest.empty()) {
+        EXPECT_EQ(rest.front().Frame_N, static_cast<int64_t>(c.leading) + 1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
