@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <opencv2/imgproc.hpp>
+#include <optional>
 
 #include "core/vid/frames.hpp"
 #include "core/vid/grey_frame.hpp"
@@ -21,46 +22,40 @@ constexpr int evidence_blur = 5;
 // floor; Motion JPEG's noise stays within 5.
 constexpr int floor_tolerance = 12;
 
-// Each pixel's samples, sorted, side by side: pixel p's K samples are
-// values[p * K .. p * K + K - 1], darkest first.
+// Each pixel's samples side by side, sorted by sort_each(), darkest first:
+// pixel p's K samples are values[p * K .. p * K + K - 1]. Samples are put in
+// as they are read, so only one frame is held besides the table.
 struct SortedSamples {
     std::vector<std::uint8_t> values;
     int count = 0;
+    cv::Size size;
+
+    SortedSamples(cv::Size picture_size, int samples)
+        : values(static_cast<size_t>(picture_size.area()) * static_cast<size_t>(samples)),
+          count(samples),
+          size(picture_size) {}
 
     const std::uint8_t* of(size_t pixel) const { return values.data() + pixel * count; }
-};
 
-Status check_samples(std::span<const cv::Mat> samples) {
-    if (samples.empty()) return Error{"No frames to estimate the clean background from"};
-    for (size_t j = 0; j < samples.size(); ++j) {
-        const cv::Mat& s = samples[j];
-        if (s.empty() || s.type() != CV_8UC1 || s.size() != samples.front().size())
-            return Error{"Clean background sample " + std::to_string(j + 1) +
+    Status put(int k, const cv::Mat& sample) {
+        if (sample.empty() || sample.type() != CV_8UC1 || sample.size() != size)
+            return Error{"Clean background sample " + std::to_string(k + 1) +
                          " is not a grey picture of the first sample's size"};
-    }
-    return {};
-}
-
-SortedSamples sort_samples(std::span<const cv::Mat> samples) {
-    SortedSamples sorted;
-    sorted.count = static_cast<int>(samples.size());
-    const cv::Size size = samples.front().size();
-    const size_t k_count = samples.size();
-    sorted.values.resize(static_cast<size_t>(size.area()) * k_count);
-    for (size_t k = 0; k < k_count; ++k) {
         size_t pixel = 0;
         for (int y = 0; y < size.height; ++y) {
-            const std::uint8_t* row = samples[k].ptr<std::uint8_t>(y);
-            for (int x = 0; x < size.width; ++x, ++pixel)
-                sorted.values[pixel * k_count + k] = row[x];
+            const std::uint8_t* row = sample.ptr<std::uint8_t>(y);
+            for (int x = 0; x < size.width; ++x, ++pixel) values[pixel * count + k] = row[x];
+        }
+        return {};
+    }
+
+    void sort_each() {
+        for (size_t pixel = 0; pixel < static_cast<size_t>(size.area()); ++pixel) {
+            std::uint8_t* first = values.data() + pixel * count;
+            std::sort(first, first + count);
         }
     }
-    for (size_t pixel = 0; pixel < static_cast<size_t>(size.area()); ++pixel) {
-        std::uint8_t* first = sorted.values.data() + pixel * k_count;
-        std::sort(first, first + k_count);
-    }
-    return sorted;
-}
+};
 
 // How many pixels of `evidence` stand out by an animal's contrast once blurred.
 int standing_out(const cv::Mat& evidence) {
@@ -71,7 +66,8 @@ int standing_out(const cv::Mat& evidence) {
 
 // Which side of their medians the pixels' outliers lie on, over the whole
 // picture; see the header.
-AnimalContrast contrast_of(const SortedSamples& sorted, cv::Size size) {
+AnimalContrast contrast_of(const SortedSamples& sorted) {
+    const cv::Size size = sorted.size;
     cv::Mat darker_outliers(size, CV_8UC1);
     cv::Mat lighter_outliers(size, CV_8UC1);
     const int middle = sorted.count / 2;
@@ -96,7 +92,8 @@ AnimalContrast contrast_of(const SortedSamples& sorted, cv::Size size) {
 // sample near the floor's end of its sorted samples. A few samples at that
 // end are passed over, so that a lone glint (or shadow) is not taken for the
 // floor; an animal can thus rest in all but a sixteenth of the samples.
-cv::Mat floor_of(const SortedSamples& sorted, cv::Size size, AnimalContrast contrast) {
+cv::Mat floor_of(const SortedSamples& sorted, AnimalContrast contrast) {
+    const cv::Size size = sorted.size;
     const int spare = sorted.count / 16;
     int anchor = sorted.count / 2;
     if (contrast == AnimalContrast::darker) anchor = sorted.count - 1 - spare;
@@ -136,6 +133,14 @@ cv::Mat grey_sample(const cv::Mat& frame) {
     return grey;
 }
 
+CleanBackground from_samples(SortedSamples& sorted) {
+    sorted.sort_each();
+    CleanBackground clean;
+    clean.contrast = contrast_of(sorted);
+    clean.picture = floor_of(sorted, clean.contrast);
+    return clean;
+}
+
 }  // namespace
 
 int clean_sample_count(int frame_count) {
@@ -153,32 +158,33 @@ std::vector<int> clean_sample_frames(int frame_count) {
 }
 
 Result<CleanBackground> clean_background_of(std::span<const cv::Mat> samples) {
-    if (auto checked = check_samples(samples); !checked) return Error{checked.error()};
-    const cv::Size size = samples.front().size();
-    const SortedSamples sorted = sort_samples(samples);
-    CleanBackground clean;
-    clean.contrast = contrast_of(sorted, size);
-    clean.picture = floor_of(sorted, size, clean.contrast);
-    return clean;
+    if (samples.empty()) return Error{"No frames to estimate the clean background from"};
+    SortedSamples sorted(samples.front().size(), static_cast<int>(samples.size()));
+    for (size_t k = 0; k < samples.size(); ++k) {
+        if (auto put = sorted.put(static_cast<int>(k), samples[k]); !put) return Error{put.error()};
+    }
+    return from_samples(sorted);
 }
 
 Result<CleanBackground> estimate_clean_background(cv::VideoCapture& capture,
                                                   const std::string& path, int frame_count,
                                                   const FrameStore& known) {
-    std::vector<cv::Mat> samples;
-    for (int n : clean_sample_frames(frame_count)) {
-        if (const auto found = known.find(n); found != known.end()) {
-            samples.push_back(grey_sample(found->second));
-            continue;
+    const std::vector<int> frames = clean_sample_frames(frame_count);
+    std::optional<SortedSamples> sorted;
+    for (size_t k = 0; k < frames.size(); ++k) {
+        cv::Mat grey;
+        if (const auto found = known.find(frames[k]); found != known.end()) {
+            grey = grey_sample(found->second);
+        } else {
+            auto frame = read_sample_frame(capture, path, frames[k]);
+            if (!frame) return Error{frame.error()};
+            grey = grey_sample(*frame);
         }
-        auto frame = read_sample_frame(capture, path, n);
-        if (!frame) return Error{frame.error()};
-        samples.push_back(grey_sample(*frame));
+        if (!sorted) sorted.emplace(grey.size(), static_cast<int>(frames.size()));
+        if (auto put = sorted->put(static_cast<int>(k), grey); !put) return Error{put.error()};
     }
-    if (samples.empty()) return Error{"No frame of " + path + " to estimate its background from"};
-    if (samples.front().depth() != CV_8U)
-        return Error{"The frames of " + path + " are not 8-bit pictures"};
-    return clean_background_of(samples);
+    if (!sorted) return Error{"No frame of " + path + " to estimate its background from"};
+    return from_samples(*sorted);
 }
 
 Result<CleanBackground> get_clean_background(const std::string& path) {
