@@ -121,6 +121,49 @@ TEST(CleanBackground, SamplesThatAgreeAreTheirOwnBackground) {
     EXPECT_EQ(cv::norm(clean->picture, arena, cv::NORM_INF), 0.0);
 }
 
+// Each pixel's floor by the rule, one pixel at a time: its samples sorted,
+// an anchor a sixteenth of them from the floor's end (the middle when
+// nothing moved), and the median of the samples within 12 of the anchor.
+cv::Mat floor_by_the_rule(const std::vector<cv::Mat>& samples, AnimalContrast contrast) {
+    const int n = static_cast<int>(samples.size());
+    int anchor = n / 2;
+    if (contrast == AnimalContrast::darker) anchor = n - 1 - n / 16;
+    if (contrast == AnimalContrast::lighter) anchor = n / 16;
+    cv::Mat floor(samples.front().size(), CV_8UC1);
+    std::vector<int> values(samples.size());
+    for (int y = 0; y < floor.rows; ++y)
+        for (int x = 0; x < floor.cols; ++x) {
+            for (size_t k = 0; k < samples.size(); ++k) values[k] = samples[k].at<uchar>(y, x);
+            std::sort(values.begin(), values.end());
+            const int value = values[static_cast<size_t>(anchor)];
+            const auto from = std::lower_bound(values.begin(), values.end(), value - 12);
+            const auto to = std::upper_bound(values.begin(), values.end(), value + 12);
+            floor.at<uchar>(y, x) = static_cast<uchar>(*(from + (to - from - 1) / 2));
+        }
+    return floor;
+}
+
+TEST(CleanBackground, EveryPixelFollowsTheRule) {
+    cv::RNG rng(11);
+    for (int count : {1, 2, 5, 16, 32, 37, 64}) {
+        std::vector<cv::Mat> samples;
+        for (int k = 0; k < count; ++k) {
+            cv::Mat sample(23, 31, CV_8UC1);
+            // Values bunched near the ends and the middle, so that many
+            // pixels have neighbours within the tolerance.
+            rng.fill(sample, cv::RNG::UNIFORM, 0, 256);
+            if (k % 3 == 0) sample = sample / 8 + 100;
+            samples.push_back(sample);
+        }
+        auto clean = velt::clean_background_of(samples);
+        ASSERT_TRUE(clean.ok()) << count << ": " << clean.error();
+        EXPECT_EQ(
+            cv::norm(clean->picture, floor_by_the_rule(samples, clean->contrast), cv::NORM_INF),
+            0.0)
+            << count << " samples";
+    }
+}
+
 TEST_P(CleanBackgroundOfVideo, HoldsNoAnimal) {
     const RestCase c = GetParam();
     TempDir dir;

@@ -22,37 +22,49 @@ constexpr int evidence_blur = 5;
 // floor; Motion JPEG's noise stays within 5.
 constexpr int floor_tolerance = 12;
 
-// Each pixel's samples side by side, sorted by sort_each(), darkest first:
-// pixel p's K samples are values[p * K .. p * K + K - 1]. Samples are put in
-// as they are read, so only one frame is held besides the table.
-struct SortedSamples {
-    std::vector<std::uint8_t> values;
-    int count = 0;
+// The samples as grey planes; after sort_each(), plane k holds every pixel's
+// k-th darkest sample. Samples are put in as they are read, so only one
+// frame is held besides the planes.
+struct SamplePlanes {
+    std::vector<cv::Mat> planes;
     cv::Size size;
 
-    SortedSamples(cv::Size picture_size, int samples)
-        : values(static_cast<size_t>(picture_size.area()) * static_cast<size_t>(samples)),
-          count(samples),
-          size(picture_size) {}
+    SamplePlanes(cv::Size picture_size, int samples)
+        : planes(static_cast<size_t>(samples)), size(picture_size) {}
 
-    const std::uint8_t* of(size_t pixel) const { return values.data() + pixel * count; }
+    int count() const { return static_cast<int>(planes.size()); }
 
     Status put(int k, const cv::Mat& sample) {
         if (sample.empty() || sample.type() != CV_8UC1 || sample.size() != size)
             return Error{"Clean background sample " + std::to_string(k + 1) +
                          " is not a grey picture of the first sample's size"};
-        size_t pixel = 0;
-        for (int y = 0; y < size.height; ++y) {
-            const std::uint8_t* row = sample.ptr<std::uint8_t>(y);
-            for (int x = 0; x < size.width; ++x, ++pixel) values[pixel * count + k] = row[x];
-        }
+        sample.copyTo(planes[static_cast<size_t>(k)]);
         return {};
     }
 
+    // Batcher's odd-even merge sort network, run on whole planes with
+    // cv::min and cv::max: every pixel is sorted at once in vector code. The
+    // network is that of the next power of two; its comparators that reach
+    // beyond the last plane would meet a value above every other and change
+    // nothing, so they are left out.
     void sort_each() {
-        for (size_t pixel = 0; pixel < static_cast<size_t>(size.area()); ++pixel) {
-            std::uint8_t* first = values.data() + pixel * count;
-            std::sort(first, first + count);
+        const int n = count();
+        int padded = 1;
+        while (padded < n) padded <<= 1;
+        cv::Mat lower;
+        for (int p = 1; p < padded; p <<= 1) {
+            for (int k = p; k >= 1; k >>= 1) {
+                for (int j = k % p; j + k < padded; j += 2 * k) {
+                    for (int i = 0; i < k && i + j + k < n; ++i) {
+                        if ((i + j) / (2 * p) != (i + j + k) / (2 * p)) continue;
+                        cv::Mat& a = planes[static_cast<size_t>(i + j)];
+                        cv::Mat& b = planes[static_cast<size_t>(i + j + k)];
+                        cv::min(a, b, lower);
+                        cv::max(a, b, b);
+                        std::swap(a, lower);
+                    }
+                }
+            }
         }
     }
 };
@@ -66,23 +78,10 @@ int standing_out(const cv::Mat& evidence) {
 
 // Which side of their medians the pixels' outliers lie on, over the whole
 // picture; see the header.
-AnimalContrast contrast_of(const SortedSamples& sorted) {
-    const cv::Size size = sorted.size;
-    cv::Mat darker_outliers(size, CV_8UC1);
-    cv::Mat lighter_outliers(size, CV_8UC1);
-    const int middle = sorted.count / 2;
-    size_t pixel = 0;
-    for (int y = 0; y < size.height; ++y) {
-        auto* darker = darker_outliers.ptr<std::uint8_t>(y);
-        auto* lighter = lighter_outliers.ptr<std::uint8_t>(y);
-        for (int x = 0; x < size.width; ++x, ++pixel) {
-            const std::uint8_t* v = sorted.of(pixel);
-            darker[x] = static_cast<std::uint8_t>(v[middle] - v[0]);
-            lighter[x] = static_cast<std::uint8_t>(v[sorted.count - 1] - v[middle]);
-        }
-    }
-    const int darker_pixels = standing_out(darker_outliers);
-    const int lighter_pixels = standing_out(lighter_outliers);
+AnimalContrast contrast_of(const SamplePlanes& sorted) {
+    const cv::Mat& median = sorted.planes[static_cast<size_t>(sorted.count() / 2)];
+    const int darker_pixels = standing_out(median - sorted.planes.front());
+    const int lighter_pixels = standing_out(sorted.planes.back() - median);
     if (darker_pixels > lighter_pixels) return AnimalContrast::darker;
     if (lighter_pixels > darker_pixels) return AnimalContrast::lighter;
     return AnimalContrast::unknown;
@@ -92,26 +91,36 @@ AnimalContrast contrast_of(const SortedSamples& sorted) {
 // sample near the floor's end of its sorted samples. A few samples at that
 // end are passed over, so that a lone glint (or shadow) is not taken for the
 // floor; an animal can thus rest in all but a sixteenth of the samples.
-cv::Mat floor_of(const SortedSamples& sorted, AnimalContrast contrast) {
-    const cv::Size size = sorted.size;
-    const int spare = sorted.count / 16;
-    int anchor = sorted.count / 2;
-    if (contrast == AnimalContrast::darker) anchor = sorted.count - 1 - spare;
+cv::Mat floor_of(const SamplePlanes& sorted, AnimalContrast contrast) {
+    const int n = sorted.count();
+    const int spare = n / 16;
+    int anchor = n / 2;
+    if (contrast == AnimalContrast::darker) anchor = n - 1 - spare;
     if (contrast == AnimalContrast::lighter) anchor = spare;
-    cv::Mat floor(size, CV_8UC1);
-    size_t pixel = 0;
-    for (int y = 0; y < size.height; ++y) {
+    const cv::Mat& value = sorted.planes[static_cast<size_t>(anchor)];
+    cv::Mat low;
+    cv::Mat high;
+    cv::subtract(value, cv::Scalar(floor_tolerance), low);
+    cv::add(value, cv::Scalar(floor_tolerance), high);
+    // The samples within the tolerance are planes below[p] to up_to[p] - 1
+    // at pixel p: the planes are sorted.
+    cv::Mat below = cv::Mat::zeros(sorted.size, CV_8UC1);
+    cv::Mat up_to = cv::Mat::zeros(sorted.size, CV_8UC1);
+    cv::Mat mask;
+    for (const cv::Mat& plane : sorted.planes) {
+        cv::compare(plane, low, mask, cv::CMP_LT);
+        cv::add(below, cv::Scalar(1), below, mask);
+        cv::compare(plane, high, mask, cv::CMP_LE);
+        cv::add(up_to, cv::Scalar(1), up_to, mask);
+    }
+    cv::Mat floor(sorted.size, CV_8UC1);
+    for (int y = 0; y < floor.rows; ++y) {
+        const auto* from = below.ptr<std::uint8_t>(y);
+        const auto* to = up_to.ptr<std::uint8_t>(y);
         auto* row = floor.ptr<std::uint8_t>(y);
-        for (int x = 0; x < size.width; ++x, ++pixel) {
-            const std::uint8_t* v = sorted.of(pixel);
-            const int value = v[anchor];
-            const std::uint8_t low =
-                static_cast<std::uint8_t>(std::max(0, value - floor_tolerance));
-            const std::uint8_t high =
-                static_cast<std::uint8_t>(std::min(255, value + floor_tolerance));
-            const std::uint8_t* from = std::lower_bound(v, v + sorted.count, low);
-            const std::uint8_t* to = std::upper_bound(v, v + sorted.count, high);
-            row[x] = from[(to - from - 1) / 2];
+        for (int x = 0; x < floor.cols; ++x) {
+            const int middle = (from[x] + to[x] - 1) / 2;
+            row[x] = sorted.planes[static_cast<size_t>(middle)].ptr<std::uint8_t>(y)[x];
         }
     }
     return floor;
@@ -133,7 +142,7 @@ cv::Mat grey_sample(const cv::Mat& frame) {
     return grey;
 }
 
-CleanBackground from_samples(SortedSamples& sorted) {
+CleanBackground from_samples(SamplePlanes& sorted) {
     sorted.sort_each();
     CleanBackground clean;
     clean.contrast = contrast_of(sorted);
@@ -159,7 +168,7 @@ std::vector<int> clean_sample_frames(int frame_count) {
 
 Result<CleanBackground> clean_background_of(std::span<const cv::Mat> samples) {
     if (samples.empty()) return Error{"No frames to estimate the clean background from"};
-    SortedSamples sorted(samples.front().size(), static_cast<int>(samples.size()));
+    SamplePlanes sorted(samples.front().size(), static_cast<int>(samples.size()));
     for (size_t k = 0; k < samples.size(); ++k) {
         if (auto put = sorted.put(static_cast<int>(k), samples[k]); !put) return Error{put.error()};
     }
@@ -170,7 +179,7 @@ Result<CleanBackground> estimate_clean_background(cv::VideoCapture& capture,
                                                   const std::string& path, int frame_count,
                                                   const FrameStore& known) {
     const std::vector<int> frames = clean_sample_frames(frame_count);
-    std::optional<SortedSamples> sorted;
+    std::optional<SamplePlanes> sorted;
     for (size_t k = 0; k < frames.size(); ++k) {
         cv::Mat grey;
         if (const auto found = known.find(frames[k]); found != known.end()) {
