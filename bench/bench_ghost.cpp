@@ -1,18 +1,23 @@
 // The ghost of a resting animal, and what its check costs.
 //
 // BM_GhostRecipes: on Motion JPEG arena videos of an animal that rests for
-// the first fifth of the video and of one that walks from the start, several
-// seeds each, the share of frames whose tracked position lies more than one
-// body length from the animal with the automatic background ("first") and
-// with the spread one, and the ghost check's verdict. Beside the verdict,
-// what its threshold and minimum size were chosen from: the strongest
-// blurred difference between the two backgrounds, and the size of the
-// largest region above the threshold.
+// the first 20, 40, 60 or 80 per cent of the video and of one that walks
+// from the start, several seeds each, the share of frames whose tracked
+// position lies more than one body length from the animal with the
+// automatic background ("first") and with the background the check names
+// as the cure, and the check's verdict. Beside the verdict, what its
+// threshold and minimum size were chosen from: the strongest blurred
+// difference between the automatic and the clean background, and the size
+// of the largest region above the threshold.
 //
 // BM_BackgroundStart: the fixed cost a video pays before its first frame is
 // tracked, on a 1800-frame 640 x 480 Motion JPEG clip: the automatic
-// background alone, and with the spread one and the check, read through one
-// opened video.
+// background alone, and with the check, read through one opened video.
+//
+// BM_GhostCheck: the check alone (the clean background's frames read
+// through the opened video, the estimate and the comparison), on one
+// thread, at 640 x 480 and 1920 x 1080; BM_CleanBackgroundOf: the estimate
+// alone, from frames already read.
 //
 // BM_VeltTrackAgainstDecoding: the velt-track command (a process of its own,
 // the check included) beside a loop that only decodes every frame, on the
@@ -30,6 +35,7 @@
 #include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -37,6 +43,8 @@
 #include "core/track/coordinate_reader.hpp"
 #include "core/tracking/tracking_run.hpp"
 #include "core/vid/background.hpp"
+#include "core/vid/clean_background.hpp"
+#include "core/vid/frames.hpp"
 #include "core/vid/ghost_check.hpp"
 #include "fixtures/resting_animal_video.hpp"
 #include "fixtures/temp_dir.hpp"
@@ -88,60 +96,66 @@ double lost_share(const TestVideo& video, const velt::BackgroundChoice& choice) 
 
 // The strongest blurred difference of the two backgrounds, as the check
 // blurs it.
-double peak_difference(const cv::Mat& first, const cv::Mat& spread) {
+double peak_difference(const cv::Mat& first, const cv::Mat& clean) {
     cv::Mat difference;
-    cv::absdiff(first, spread, difference);
+    cv::absdiff(first, clean, difference);
     cv::blur(difference, difference, cv::Size(velt::ghost_blur, velt::ghost_blur));
     double peak = 0.0;
     cv::minMaxLoc(difference, nullptr, &peak);
     return peak;
 }
 
-// Args: resting (1) or walking (0), width, height, frames, seed.
+// Args: per cent of the video the animal rests at the start (0: it walks
+// from the start), width, height, frames, seed.
 void BM_GhostRecipes(benchmark::State& state) {
-    const bool resting = state.range(0) == 1;
+    const int rest_percent = static_cast<int>(state.range(0));
     const cv::Size size(static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
     const int frames = static_cast<int>(state.range(3));
     const auto seed = static_cast<unsigned>(state.range(4));
     const VideoRecipe recipe =
-        resting ? velt::testing::resting_animal_recipe(size, frames, seed, VideoCodec::mjpg_avi)
-                : velt::testing::moving_animal_recipe(size, frames, seed, VideoCodec::mjpg_avi);
-    const std::string name = std::string(resting ? "rest" : "walk") + "-" +
+        rest_percent > 0
+            ? velt::testing::resting_animal_recipe(size, frames, seed, VideoCodec::mjpg_avi,
+                                                   rest_percent)
+            : velt::testing::moving_animal_recipe(size, frames, seed, VideoCodec::mjpg_avi);
+    const std::string name = "rest" + std::to_string(rest_percent) + "-" +
                              std::to_string(size.width) + "-" + std::to_string(seed);
     const TestVideo& video = video_of(name, recipe);
     const std::string path = video.path().string();
-    velt::BackgroundChoice spread;
-    spread.rule = velt::BackgroundChoice::Rule::spread;
-
-    double lost_first = 0.0;
-    double lost_spread = 0.0;
-    for (auto _ : state) {
-        lost_first = lost_share(video, {});
-        lost_spread = lost_share(video, spread);
-    }
     auto checked = velt::background_with_check(path, {});
-    auto spread_background = velt::get_bg_chosen(path, spread);
-    if (!checked || !spread_background) {
+    auto clean = velt::get_clean_background(path);
+    if (!checked || !clean) {
         state.SkipWithError("the backgrounds cannot be estimated");
         return;
     }
     const auto& ghost = checked->ghost;
+    const std::optional<velt::BackgroundChoice> cure =
+        ghost ? ghost->cure : std::optional<velt::BackgroundChoice>();
+
+    double lost_first = 0.0;
+    double lost_cure = -1.0;
+    for (auto _ : state) {
+        lost_first = lost_share(video, {});
+        if (cure) lost_cure = lost_share(video, *cure);
+    }
     state.counters["lost_first_pct"] = 100.0 * lost_first;
-    state.counters["lost_spread_pct"] = 100.0 * lost_spread;
+    state.counters["lost_cure_pct"] = cure ? 100.0 * lost_cure : -1.0;
     state.counters["warns"] = ghost ? 1.0 : 0.0;
+    // 0: none found, 1: the spread frames, 2: four late frames.
+    state.counters["cure"] =
+        !cure ? 0.0 : (cure->rule == velt::BackgroundChoice::Rule::spread ? 1.0 : 2.0);
     state.counters["ghost_px"] = ghost ? ghost->size : 0.0;
     state.counters["ghost_off_px"] = ghost ? std::hypot(ghost->place.x - video.position(0).x,
                                                         ghost->place.y - video.position(0).y)
                                            : -1.0;
-    state.counters["peak_diff"] = peak_difference(checked->background, *spread_background);
+    state.counters["peak_diff"] = peak_difference(checked->background, clean->picture);
     state.counters["body_px"] = velt::testing::body_length(recipe);
-    state.SetLabel(resting ? "resting" : "walking");
+    state.SetLabel(rest_percent > 0 ? "resting " + std::to_string(rest_percent) + "%" : "walking");
 }
 
 void ghost_recipes(benchmark::internal::Benchmark* bench) {
-    for (int resting : {1, 0}) {
-        for (int seed = 1; seed <= 4; ++seed) bench->Args({resting, 640, 480, 1800, seed});
-        for (int seed = 1; seed <= 2; ++seed) bench->Args({resting, 1920, 1080, 450, seed});
+    for (int rest : {20, 40, 60, 80, 0}) {
+        for (int seed = 1; seed <= 2; ++seed) bench->Args({rest, 640, 480, 1800, seed});
+        bench->Args({rest, 1920, 1080, 450, 1});
     }
 }
 BENCHMARK(BM_GhostRecipes)->Apply(ghost_recipes)->Iterations(1)->Unit(benchmark::kSecond);
@@ -153,7 +167,7 @@ const TestVideo& clip() {
                     velt::testing::moving_animal_recipe({640, 480}, 1800, 9, VideoCodec::mjpg_avi));
 }
 
-// Arg: 0 the automatic background alone, 1 with the spread one and the check.
+// Arg: 0 the automatic background alone, 1 with the check.
 void BM_BackgroundStart(benchmark::State& state) {
     const std::string path = clip().path().string();
     const bool checked = state.range(0) == 1;
@@ -167,9 +181,61 @@ void BM_BackgroundStart(benchmark::State& state) {
             benchmark::DoNotOptimize(background->data);
         }
     }
-    state.SetLabel(checked ? "first + spread + check" : "first");
+    state.SetLabel(checked ? "first + check" : "first");
 }
 BENCHMARK(BM_BackgroundStart)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Arg: 0 at 640 x 480 (the 1800-frame clip), 1 at 1920 x 1080 (450 frames).
+void BM_GhostCheck(benchmark::State& state) {
+    const bool large = state.range(0) == 1;
+    const TestVideo& video =
+        large ? video_of("large", velt::testing::moving_animal_recipe({1920, 1080}, 450, 9,
+                                                                      VideoCodec::mjpg_avi))
+              : clip();
+    const std::string path = video.path().string();
+    cv::setNumThreads(1);
+    auto first = velt::get_bg_chosen(path, {});
+    if (!first) {
+        state.SkipWithError("the background cannot be estimated");
+        return;
+    }
+    for (auto _ : state) {
+        cv::VideoCapture capture;
+        if (!velt::open_video(capture, path)) {
+            state.SkipWithError("the video cannot be opened");
+            return;
+        }
+        velt::FrameStore store;
+        const int frame_count = velt::sampled_frame_count(capture);
+        auto ghost = velt::check_for_ghost(capture, path, frame_count, *first, store);
+        benchmark::DoNotOptimize(ghost);
+    }
+    const int frame_count = video.recipe().frame_count;
+    state.counters["samples"] = velt::clean_sample_count(frame_count);
+    state.SetLabel(large ? "1920 x 1080" : "640 x 480");
+}
+BENCHMARK(BM_GhostCheck)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The estimate alone, without reading: 32 grey 1920 x 1080 samples of the
+// arena with a dark animal in a different place in each, sorted and turned
+// into the floor.
+void BM_CleanBackgroundOf(benchmark::State& state) {
+    const cv::Size size(1920, 1080);
+    cv::Mat arena;
+    cv::cvtColor(velt::testing::textured_background(size, 3), arena, cv::COLOR_BGR2GRAY);
+    std::vector<cv::Mat> samples;
+    for (int k = 0; k < 32; ++k) {
+        cv::Mat sample = arena.clone();
+        cv::circle(sample, {100 + 50 * k, 100 + 25 * k}, 30, cv::Scalar(25), cv::FILLED);
+        samples.push_back(sample);
+    }
+    cv::setNumThreads(1);
+    for (auto _ : state) {
+        auto clean = velt::clean_background_of(samples);
+        benchmark::DoNotOptimize(clean->picture.data);
+    }
+}
+BENCHMARK(BM_CleanBackgroundOf)->Unit(benchmark::kMillisecond);
 
 // Arg: 0 velt-track as researchers run it (--background first, the check
 // included), 1 with --background spread (no check), for the check's share.

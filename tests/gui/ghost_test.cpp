@@ -1,9 +1,10 @@
 // The ghost of a resting animal as a person meets it: File > Process on a
-// video whose animal rests at the start tells of it once, without holding up
-// the run, and Settings > Custom Background > Spread makes and saves a
-// background without it.
+// video whose animal rests at the start tells of it once, in a notice that
+// holds up neither the run nor its Cancel, and Settings > Custom Background
+// > Spread makes and saves a background without it.
 #include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSlider>
 #include <QtTest>
@@ -75,31 +76,50 @@ private:
     int videos = 0;
 
     // A new video (the notice comes once per video for the program's run).
-    TestVideo select(bool resting, unsigned seed) {
+    TestVideo select_recipe(const velt::testing::VideoRecipe& recipe) {
         const fs::path path = work / ("trial" + std::to_string(++videos) + ".mkv");
-        const auto recipe = resting ? velt::testing::resting_animal_recipe({120, 90}, 40, seed)
-                                    : velt::testing::moving_animal_recipe({120, 90}, 40, seed);
         TestVideo video = velt::testing::write_test_video(path, recipe);
         session.next_choice = QString::fromStdString(path.string());
         on_select();
         return video;
     }
 
-    // File > Process with threshold 0.25 and blur 5, to the end of the run.
-    void process() {
+    TestVideo select(bool resting, unsigned seed) {
+        return select_recipe(resting ? velt::testing::resting_animal_recipe({120, 90}, 40, seed)
+                                     : velt::testing::moving_animal_recipe({120, 90}, 40, seed));
+    }
+
+    // File > Process with threshold 0.25 and blur 5, leaving the run going.
+    void start_processing() {
         on_process();
         ParamsForm* form = open_form();
         QVERIFY(form);
         form->findChild<QLineEdit*>("threshold")->setText("0.25");
         form->findChild<QLineEdit*>("blur")->setText("5");
         QTest::mouseClick(form->ok_button(), Qt::LeftButton);
+    }
+
+    // The same, to the end of the run.
+    void process() {
+        start_processing();
         QTRY_VERIFY_WITH_TIMEOUT(!tracking_running(), timeout_ms);
     }
 
-    QStringList notices() const {
+    // The ghost notices on the screen.
+    static QList<QMessageBox*> notice_boxes() {
+        QList<QMessageBox*> boxes;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            if (box && box->objectName() == "ghost_notice" && box->isVisible()) boxes << box;
+        }
+        return boxes;
+    }
+
+    static QStringList notices() {
         QStringList texts;
-        for (const auto& info : session.infos)
-            if (info.title == "Background") texts << info.text;
+        for (const QMessageBox* box : notice_boxes()) {
+            if (box->windowTitle() == "Background") texts << box->text();
+        }
         return texts;
     }
 
@@ -123,7 +143,9 @@ private slots:
         QVERIFY(checked.ok() && checked->ghost);
         QCOMPARE(text, ghost_notice_text(video.path().string(), *checked->ghost));
         QVERIFY(text.contains(QString::fromStdString(video.path().string())));
-        QVERIFY(text.contains("Settings > Custom Background > Spread"));
+        QVERIFY(text.endsWith(
+            "Settings > Custom Background > Spread makes a background without it; Save it and "
+            "process the video again."));
         const cv::Point rests = video.position(0);
         QVERIFY2(
             std::hypot(checked->ghost->place.x - rests.x, checked->ghost->place.y - rests.y) <= 2.0,
@@ -135,6 +157,73 @@ private slots:
         process();
         QTest::qWait(500);
         QCOMPARE(notices().size(), 1);
+    }
+
+    void the_notice_leaves_the_run_and_its_cancel_free() {
+        select(true, 4);
+        process();
+        QTRY_COMPARE_WITH_TIMEOUT(notice_boxes().size(), 1, timeout_ms);
+        QMessageBox* box = notice_boxes().front();
+        QVERIFY(!box->isModal());
+        QCOMPARE(box->windowModality(), Qt::NonModal);
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+
+        // With the notice still open, a long run starts and is cancelled.
+        velt::testing::VideoRecipe recipe;
+        recipe.size = {64, 48};
+        recipe.frame_count = 1500;
+        recipe.blobs.push_back({.start = {5, 5}, .legs = {{{60, 40}, 700}, {{5, 40}, 800}}});
+        const TestVideo long_video = select_recipe(recipe);
+        start_processing();
+        QWidget* loading = state().windows.value("loading");
+        QVERIFY(loading);
+        QVERIFY(tracking_running());
+        QPushButton* cancel = nullptr;
+        for (auto* button : loading->findChildren<QPushButton*>()) {
+            if (button->text() == "Cancel") cancel = button;
+        }
+        QVERIFY(cancel);
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!tracking_running(), timeout_ms);
+        QVERIFY(!fs::exists(velt::fname_to_data(long_video.path().string())));
+        QVERIFY(box->isVisible());
+    }
+
+    void a_long_rest_names_frames_free_of_the_animal() {
+        const TestVideo video =
+            select_recipe(velt::testing::resting_animal_recipe({120, 90}, 60, 5, {}, 40));
+        process();
+        QTRY_COMPARE_WITH_TIMEOUT(notices().size(), 1, timeout_ms);
+        auto checked = velt::background_with_check(video.path().string(), {});
+        QVERIFY(checked.ok() && checked->ghost && checked->ghost->cure);
+        const velt::BackgroundChoice cure = *checked->ghost->cure;
+        QVERIFY(cure.rule == velt::BackgroundChoice::Rule::frames);
+        QCOMPARE(notices().front(), ghost_notice_text(video.path().string(), *checked->ghost));
+        QVERIFY2(notices().front().contains(QString("Settings > Custom Background with the frames "
+                                                    "%1, %2, %3 and %4 makes")
+                                                .arg(cure.frames[0])
+                                                .arg(cure.frames[1])
+                                                .arg(cure.frames[2])
+                                                .arg(cure.frames[3])),
+                 qPrintable(notices().front()));
+
+        // Those frames, set on the editor's sliders and saved, give a
+        // background with the arena where the animal rests and no ghost.
+        on_background();
+        auto* editor = qobject_cast<BackgroundEditor*>(state().windows.value("bg_maker"));
+        QVERIFY(editor);
+        for (int i = 0; i < 4; ++i) slider(editor, i + 1)->setValue(cure.frames[i]);
+        QTest::mouseClick(editor->findChild<QPushButton*>("save"), Qt::LeftButton);
+        auto saved = get_bg();
+        QVERIFY(saved.ok());
+        const cv::Mat arena = grey_of(video.background());
+        QVERIFY(!velt::find_ghost(*saved, arena));
+        const int body = velt::testing::body_length(video.recipe());
+        const cv::Rect resting_place =
+            cv::Rect(video.position(0) - cv::Point(body, body), cv::Size(2 * body, 2 * body)) &
+            cv::Rect({}, arena.size());
+        QVERIFY(same_pixels((*saved)(resting_place), arena(resting_place)));
     }
 
     void process_is_silent_on_a_walking_animal() {

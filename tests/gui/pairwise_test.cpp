@@ -2,10 +2,12 @@
 // through the "Pairwise Time" form, Distance and Multi-Distance report how
 // far apart two animals were.
 #include <QApplication>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -20,6 +22,7 @@
 #include "core/track/data_file.hpp"
 #include "core/vid/background.hpp"
 #include "fixtures/arena_video.hpp"
+#include "fixtures/resting_animal_video.hpp"
 #include "fixtures/temp_dir.hpp"
 #include "fixtures/video_fixture.hpp"
 #include "gui/app/current_video.hpp"
@@ -28,6 +31,7 @@
 #include "gui/app/state.hpp"
 #include "gui/app/video_selection.hpp"
 #include "gui/tracking/process_forms.hpp"
+#include "gui/vid/ghost_notice.hpp"
 #include "gui/widgets/compare_form.hpp"
 #include "gui/widgets/path_picker.hpp"
 #include "main_window_session.hpp"
@@ -313,6 +317,57 @@ private slots:
         QVERIFY(!fs::exists(velt::fname_to_data(current.path().string())));
         QCOMPARE(state().data_text, std::string());
         QVERIFY(!state().data_flag);
+    }
+
+    void process_tells_of_an_animal_resting_in_the_background() {
+        const auto video = velt::testing::write_test_video(
+            work / "resting.mkv", velt::testing::resting_animal_recipe({120, 90}, 40, 4));
+        select(video.path());
+        pairwise_item("Process")->trigger();
+        CompareForm* form = open_form();
+        QVERIFY(form);
+        field(form, "animals")->setText("1");
+        QTest::mouseClick(form->compare_button(), Qt::LeftButton);
+        wait_for_the_run();
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
+        QTRY_COMPARE_WITH_TIMEOUT(visible_windows("Background").size(), 1, run_timeout_ms);
+        auto* notice = qobject_cast<QMessageBox*>(visible_windows("Background").front());
+        QVERIFY(notice);
+        QCOMPARE(notice->objectName(), QString("ghost_notice"));
+        QCOMPARE(notice->windowModality(), Qt::NonModal);
+        auto checked = velt::background_with_check(video.path().string(), {});
+        QVERIFY(checked.ok() && checked->ghost);
+        QCOMPARE(notice->text(), ghost_notice_text(video.path().string(), *checked->ghost));
+    }
+
+    void animal_id_offers_every_animal_of_the_latest_run() {
+        const auto video = make_video("counts.mkv");
+        select(video.path());
+        QComboBox* animal = state().animal_select;
+        QVERIFY(animal);
+        for (const char* count : {"1", "3"}) {
+            pairwise_item("Process")->trigger();
+            CompareForm* form = open_form();
+            QVERIFY(form);
+            field(form, "animals")->setText(count);
+            QTest::mouseClick(form->compare_button(), Qt::LeftButton);
+            wait_for_the_run();
+            QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
+            QStringList offered;
+            for (int i = 0; i < animal->count(); ++i) offered << animal->itemText(i);
+            const QStringList expected =
+                QString(count) == "1" ? QStringList{"1"} : QStringList{"1", "2", "3"};
+            QCOMPARE(offered, expected);
+            QCOMPARE(animal->currentText(), QString("1"));
+        }
+        // Another animal can be chosen, and the track view shows its lines.
+        animal->setCurrentIndex(1);
+        const QStringList blocks = QString::fromStdString(state().data_text).split("[\n");
+        QCOMPARE(blocks.size(), 4);
+        const QString first_line = blocks[2].section('\n', 0, 0);
+        QVERIFY(!first_line.isEmpty() && first_line != "]");
+        QVERIFY2(track_view()->toPlainText().startsWith(first_line),
+                 qPrintable(first_line + " / " + track_view()->toPlainText().left(80)));
     }
 
     void distance_compares_two_videos_in_the_first_ones_units() {

@@ -144,17 +144,23 @@ Result<cv::Mat> estimate_background(cv::VideoCapture& capture, const std::string
     return std::move(backgrounds->front());
 }
 
+Result<cv::Mat> read_sample_frame(cv::VideoCapture& capture, const std::string& path, int n) {
+    cv::Mat frame = read_frame_at(capture, n, path);
+    if (frame.empty())
+        return Error{"Cannot read frame " + std::to_string(n) + " of " + path +
+                     " for the background"};
+    return frame;
+}
+
 Status read_frames(cv::VideoCapture& capture, const std::string& path, const SampleFrames& frames,
                    FrameStore& store) {
     SampleFrames rising = frames;
     std::sort(rising.begin(), rising.end());
     for (int n : rising) {
         if (store.contains(n)) continue;
-        cv::Mat frame = read_frame_at(capture, n, path);
-        if (frame.empty())
-            return Error{"Cannot read frame " + std::to_string(n) + " of " + path +
-                         " for the background"};
-        store.emplace(n, std::move(frame));
+        auto frame = read_sample_frame(capture, path, n);
+        if (!frame) return Error{frame.error()};
+        store.emplace(n, std::move(*frame));
     }
     return {};
 }

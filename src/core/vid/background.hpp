@@ -60,6 +60,10 @@ Result<cv::Mat> estimate_background(cv::VideoCapture& capture, const std::string
 // through one store reads every frame they share once.
 using FrameStore = std::map<int, cv::Mat>;
 
+// Frame `n` of the open `capture` for a background; fails when it cannot be
+// read.
+Result<cv::Mat> read_sample_frame(cv::VideoCapture& capture, const std::string& path, int n);
+
 // Reads into `store` those of `frames` it does not hold yet, each once, in
 // rising frame order so that the seeks go forward. A frame number sampled
 // twice (short videos give 0, 0, 0, 0) is read once: seeking back to a frame

@@ -2,10 +2,10 @@
 // The ghost check. The automatic background samples the first three
 // sixteenths of a video; an animal that rests there for that long stays in
 // it as a "ghost", and the absolute tracker then finds the ghost instead of
-// the animal whenever the animal is elsewhere and quiet. A background from
-// frames spread over the whole video keeps the animal in one sample at most.
-// Where the two backgrounds differ by an animal's contrast over an animal's
-// size, one of them holds an animal.
+// the animal whenever the animal is elsewhere and quiet. The clean
+// background (clean_background.hpp) holds no animal, however long it rests:
+// where the automatic background differs from it by an animal's contrast
+// over an animal's size, the automatic one holds an animal.
 
 #include <future>
 #include <opencv2/core.hpp>
@@ -14,16 +14,19 @@
 
 #include "core/common/result.hpp"
 #include "core/vid/background.hpp"
+#include "core/vid/clean_background.hpp"
 
 namespace velt {
 
 // Chosen on the arena videos of the test library (a dark animal of 8 to 60
 // pixels across on a textured arena, lossless and Motion JPEG, 96 x 72 to
-// 1920 x 1080). After the box blur, the ghost of a resting animal differs
-// from the arena by 147 to 168 grey levels at its centre, while the two
-// backgrounds of a video whose animal walks from the start differ by at most
-// 5 anywhere (Motion JPEG's noise; 0 for lossless videos). 30 is six times
-// that noise and leaves room for animals much paler than the library's.
+// 1920 x 1080, resting for 20 to 80 per cent of the video or walking from
+// the start). After the box blur, the ghost of a resting animal differs from
+// the clean background by 147 to 168 grey levels at its centre, while the
+// two backgrounds of a video whose animal walks from the start differ by at
+// most 5 anywhere (Motion JPEG's noise; 0 for lossless videos). 30 is six
+// times that noise and leaves room for animals much paler than the
+// library's.
 inline constexpr int ghost_contrast = 30;
 // The side of the box filter applied to the difference first: it evens out
 // single noisy pixels and compression blocks, not an animal.
@@ -35,17 +38,21 @@ inline constexpr int ghost_blur = 5;
 inline constexpr int ghost_min_size = 30;
 
 // Where the two backgrounds differ: the centre (x, y) of the region, in
-// pixels of the frame, and its size, in pixels.
+// pixels of the frame, and its size, in pixels; and the background that is
+// free of the ghost: the spread one unless its frames hold the resting
+// animal too (it rests for more than about a third of the video), then four
+// frames near the end found free of it, or nothing when those are not.
 struct GhostRegion {
     cv::Point place;
     int size = 0;
+    std::optional<BackgroundChoice> cure = BackgroundChoice{BackgroundChoice::Rule::spread, {}};
 };
 
 // The largest region where the blurred absolute difference of two grey
 // backgrounds of one size exceeds ghost_contrast, when it covers at least
 // ghost_min_size pixels; nothing otherwise (also for backgrounds that cannot
 // be compared: empty, of other sizes or types).
-std::optional<GhostRegion> find_ghost(const cv::Mat& first, const cv::Mat& spread);
+std::optional<GhostRegion> find_ghost(const cv::Mat& first, const cv::Mat& clean);
 
 // The background of a tracking run, and with Rule::first the ghost check.
 // The background is ready when start() returns; the check then goes on
@@ -60,7 +67,7 @@ public:
     const cv::Mat& background() const { return background_; }
 
     // Waits for the check: the region where the automatic background differs
-    // from the spread one, if any. Nothing for the other rules (the cure or
+    // from the clean one, if any. Nothing for the other rules (the cure or
     // the researcher's own choice) and for a video that breaks off before its
     // late frames. Once only.
     std::optional<GhostRegion> ghost();
@@ -80,8 +87,19 @@ struct CheckedBackground {
 Result<CheckedBackground> background_with_check(const std::string& path,
                                                 const BackgroundChoice& choice);
 
+// The check of the automatic background `first` of the open `capture` (a
+// video of `frame_count` frames) against the clean background, with the
+// cure when it finds a ghost. `store` holds the frames read so far and
+// receives those the cure is tried with.
+std::optional<GhostRegion> check_for_ghost(cv::VideoCapture& capture, const std::string& path,
+                                           int frame_count, const cv::Mat& first,
+                                           FrameStore& store);
+
 // "<path>: an animal resting at (x, y) stays in the background (N pixels) and
-// may be tracked in place of the animal; --background spread avoids it".
+// may be tracked in place of the animal; --background spread avoids it", or
+// with the four frames of the cure ("--background 35,36,38,39 avoids it"),
+// or without a cure found ("--background with four frames where the animal
+// is elsewhere avoids it").
 std::string ghost_warning(const std::string& path, const GhostRegion& ghost);
 
 }  // namespace velt

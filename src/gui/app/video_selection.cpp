@@ -174,6 +174,13 @@ void on_pairwise_select() {
     if (!background.ok()) handle_error(background.error());
 }
 
+void refresh_animal_options() {
+    const QComboBox* select = state().animal_select;
+    if (!select) return;
+    const QStringList options = animal_options(state().data_text);
+    set_animal_options(options, !options.contains(select->currentText()));
+}
+
 void reopen_video(bool with_recent) {
     auto frame = first_frame_of(state().video_path);
     if (!frame.ok()) {

@@ -27,6 +27,10 @@ void show_coords_gradually();
 // The track view's change handler: writes the view's lines back into data_text.
 void update_gui_file();
 
+// Refills the Animal ID select from state().data_text after a run: the
+// chosen animal stays chosen while the data holds it, else the first is.
+void refresh_animal_options();
+
 // The Animal ID select's change handler.
 void on_animal_changed(const QString& option);
 

@@ -48,6 +48,8 @@ void refresh_main_window(TrackingKind kind, const RunResult& result, bool keep_u
     if (kind != TrackingKind::diff_process && std::filesystem::exists(data_path))
         st.data_flag = true;
     set_data_text(keep_unwritten_text ? result.data_text : read_data_text());
+    // A run of several animals may have changed how many the data holds.
+    if (pairwise) refresh_animal_options();
     // The animals' paths over the background of the current video, which
     // the run may or may not have tracked; without its data, nothing to draw.
     if (pairwise && st.data_flag) on_draw_mul();
@@ -166,7 +168,8 @@ void start_run(TrackingKind kind, const std::string& video, const TrackerParams&
                                  std::move(sinks), qApp);
     *own_job = active_job;
     active_job->start();
-    if (kind == TrackingKind::process) tell_of_ghost();
+    // The methods that track against a background may follow its ghost.
+    if (kind != TrackingKind::diff_process) tell_of_ghost(video);
 }
 
 bool refuse_while_running() {

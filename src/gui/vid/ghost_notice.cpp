@@ -1,6 +1,7 @@
 #include "gui/vid/ghost_notice.hpp"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -9,7 +10,8 @@
 #include <set>
 #include <thread>
 
-#include "gui/app/dialogs.hpp"
+#include "core/tracking/data_targets.hpp"
+#include "gui/app/language.hpp"
 #include "gui/app/main_widgets.hpp"
 #include "gui/app/state.hpp"
 #include "gui/vid/background.hpp"
@@ -28,24 +30,37 @@ bool same_picture(const cv::Mat& a, const cv::Mat& b) {
     return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0;
 }
 
+// Shown without waiting for an answer: a modal box would hold up the
+// progress window's Cancel for as long as it is open.
+void show_ghost_notice(const std::string& video, const GhostRegion& ghost) {
+    auto* box = new QMessageBox(QMessageBox::Information, translate("Background"),
+                                ghost_notice_text(video, ghost), QMessageBox::Ok, main_window());
+    box->setObjectName("ghost_notice");
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+}
+
 // One check on its worker thread; the object lives on the GUI thread,
 // receives the verdict there and then deletes itself, waiting for the thread.
+// `used` is the background the run tracks with when it may have been chosen
+// by hand; without it the run tracks with the automatic one.
 class GhostCheck : public QObject {
 public:
-    GhostCheck(std::string video, cv::Mat used) : QObject(qApp) {
+    GhostCheck(std::string video, std::optional<cv::Mat> used) : QObject(qApp) {
         QPointer<GhostCheck> self(this);
         worker_ = std::thread([self, video = std::move(video), used = std::move(used)] {
             auto checked = background_with_check(video, {});
             std::optional<GhostRegion> ghost;
             // A background saved by hand is what the run tracks with.
-            if (checked && same_picture(used, checked->background)) ghost = checked->ghost;
+            if (checked && (!used || same_picture(*used, checked->background)))
+                ghost = checked->ghost;
             // The object waits for this thread before it goes, so it is still
             // there to receive the verdict.
             QMetaObject::invokeMethod(
                 self.data(),
                 [self, video, ghost] {
-                    if (ghost)
-                        show_info(main_window(), "Background", ghost_notice_text(video, *ghost));
+                    if (ghost) show_ghost_notice(video, *ghost);
                     if (self) self->deleteLater();
                 },
                 Qt::QueuedConnection);
@@ -59,26 +74,43 @@ private:
     std::thread worker_;
 };
 
+QString cure_text(const GhostRegion& ghost) {
+    if (!ghost.cure)
+        return translate(
+            "Settings > Custom Background with four frames in which the animal is elsewhere "
+            "makes a background without it");
+    if (ghost.cure->rule == BackgroundChoice::Rule::spread)
+        return translate("Settings > Custom Background > Spread makes a background without it");
+    const SampleFrames& f = ghost.cure->frames;
+    return translate(
+               "Settings > Custom Background with the frames %1, %2, %3 and %4 makes a "
+               "background without it")
+        .arg(QString::number(f[0]), QString::number(f[1]), QString::number(f[2]),
+             QString::number(f[3]));
+}
+
 }  // namespace
 
 QString ghost_notice_text(const std::string& video, const GhostRegion& ghost) {
-    return QString(
+    // The table of translations keeps no ";", so the sentences are joined here.
+    return translate(
                "The background of %1 keeps an animal that rests at (%2, %3) (%4 pixels): the "
-               "tracker may follow this ghost instead of the animal. Settings > Custom "
-               "Background > Spread makes a background without it. Save it and process the "
-               "video again.")
-        .arg(QString::fromStdString(video))
-        .arg(ghost.place.x)
-        .arg(ghost.place.y)
-        .arg(ghost.size);
+               "tracker may follow this ghost instead of the animal.")
+               .arg(QString::fromStdString(video), QString::number(ghost.place.x),
+                    QString::number(ghost.place.y), QString::number(ghost.size)) +
+           " " + cure_text(ghost) + "; " + translate("Save it and process the video again.");
 }
 
-void tell_of_ghost() {
-    const std::string& video = state().video_path;
+void tell_of_ghost(const std::string& video) {
     if (video.empty() || !checked_videos().insert(video).second) return;
-    auto used = get_bg();
-    if (!used) return;
-    new GhostCheck(video, std::move(*used));
+    std::optional<cv::Mat> used;
+    const std::string& current = state().video_path;
+    if (!current.empty() && same_file(video, current)) {
+        auto cached = get_bg_mul(video);
+        if (!cached) return;
+        used = std::move(*cached);
+    }
+    new GhostCheck(video, std::move(used));
 }
 
 }  // namespace velt::gui

@@ -10,15 +10,16 @@
 
 namespace velt::gui {
 
-// The notice's text for the video at `video`.
+// The notice's text for the video at `video`, naming the ghost's cure.
 QString ghost_notice_text(const std::string& video, const GhostRegion& ghost);
 
-// Checks the automatic background of the current video on a thread of its
-// own, so that the run that File > Process has just started is not held up,
-// and tells the researcher in an information dialog when it keeps a resting
-// animal: once per video for the rest of the program's run. A video whose
-// cached background was chosen by hand (Settings > Custom Background) is
-// tracked with that one, and gets no notice.
-void tell_of_ghost();
+// Checks the automatic background of `video`, which a run has just started
+// to track, on a thread of its own so that the run is not held up, and tells
+// the researcher when it keeps a resting animal: once per video for the rest
+// of the program's run. The notice is a window of its own that leaves the
+// run, its progress window and the main window free to use. A current video
+// whose cached background was chosen by hand (Settings > Custom Background)
+// is tracked with that one, and gets no notice.
+void tell_of_ghost(const std::string& video);
 
 }  // namespace velt::gui
