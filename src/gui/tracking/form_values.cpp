@@ -13,8 +13,6 @@ namespace {
 
 std::string trimmed(const QString& text) { return std::string(trim_blanks(text.toStdString())); }
 
-}  // namespace
-
 // A whole number of at least 1 for `label`, or the reason it is not one.
 std::optional<int64_t> count_field(const QString& label, const QString& text,
                                    Status (*check)(int64_t), FormValues& values) {
