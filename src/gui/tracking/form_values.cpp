@@ -1,6 +1,5 @@
 #include "gui/tracking/form_values.hpp"
 
-#include <algorithm>
 #include <optional>
 
 #include "core/track/number_text.hpp"
