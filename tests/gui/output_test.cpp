@@ -43,7 +43,8 @@ private slots:
         write_settings("language: Русский");
         populate_lang_data();
         QPlainTextEdit* field = general_out("Seconds: 3.500\nUnits (cm): 12.250", "Stats");
-        QCOMPARE(field->window()->windowTitle(), QString("Stats"));
+        // The title is shown in the interface language too.
+        QCOMPARE(field->window()->windowTitle(), QString("Сводка"));
         QCOMPARE(field->window()->size(), QSize(300, 200));
         QCOMPARE(field->toPlainText(), QString("Seconds: 3,500\nUnits (cm): 12,250"));
         QTest::keyClicks(field, "typed");

@@ -566,7 +566,8 @@ private slots:
         press_ok(form);
         const QStringList errors = texts_of(session.take_errors());
         QCOMPARE(errors.size(), 1);
-        QVERIFY2(errors[0].contains("Threshold \"1.000,25\""), qPrintable(errors[0]));
+        // The message is shown in the language of the interface.
+        QVERIFY2(errors[0].contains("Порог \"1.000,25\""), qPrintable(errors[0]));
     }
 
     void without_a_video_nothing_opens() {
