@@ -64,7 +64,7 @@ Result<cv::Mat> read_zone_mask(const std::string& path) {
     cv::split(picture, channels);
     const bool transparency = channels.size() == 4;
     const size_t colours = transparency ? 3 : channels.size();
-    cv::Mat zone = cv::Mat::zeros(picture.size(), CV_8UC1);
+    cv::Mat zone(picture.size(), CV_8UC1, cv::Scalar(0));
     for (size_t c = 0; c < colours; ++c) zone |= channels[c] != 0;
     if (transparency) zone &= channels[3] != 0;
     return zone;

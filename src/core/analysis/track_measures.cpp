@@ -150,7 +150,7 @@ Result<TrackFigures> measure_track(const Track& track, const TrackTiming& timing
     }
 
     if (!zones.empty() && painted.size() != zones.front().image.size()) {
-        painted = cv::Mat::zeros(zones.front().image.size(), CV_8UC1);
+        painted = cv::Mat(zones.front().image.size(), CV_8UC1, cv::Scalar(0));
     }
     for (const TimeBin& whole_bin : bins) {
         BinFigures b;

@@ -42,7 +42,7 @@ std::string stats_text(double seconds, const Calibration& unit, double distance,
 }  // namespace
 
 cv::Mat zone_image(cv::Size size, const Polygon& points) {
-    cv::Mat zone = cv::Mat::zeros(size, CV_8UC1);
+    cv::Mat zone(size, CV_8UC1, cv::Scalar(0));
     polygon(zone, {points});
     return zone;
 }
@@ -70,7 +70,7 @@ ZoneWalk walk_zone(const cv::Mat& zone, const Track& track) {
 }
 
 double area_painted(const cv::Mat& zone, const Track& track) {
-    cv::Mat painted = cv::Mat::zeros(zone.size(), CV_8UC1);
+    cv::Mat painted(zone.size(), CV_8UC1, cv::Scalar(0));
     paint_path(painted, track, 255);
     const CoveredPixels pixels = count_covered(zone, painted, cv::Rect({0, 0}, zone.size()));
     return 100.0 * static_cast<double>(pixels.covered) / static_cast<double>(pixels.zone);

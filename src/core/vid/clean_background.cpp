@@ -104,8 +104,11 @@ cv::Mat floor_of(const SamplePlanes& sorted, AnimalContrast contrast) {
     cv::add(value, cv::Scalar(floor_tolerance), high);
     // The samples within the tolerance are planes below[p] to up_to[p] - 1
     // at pixel p: the planes are sorted.
-    cv::Mat below = cv::Mat::zeros(sorted.size, CV_8UC1);
-    cv::Mat up_to = cv::Mat::zeros(sorted.size, CV_8UC1);
+    // Filled by constructor, not Mat::zeros: OpenCV sets up its matrix
+    // expressions lazily, out of sight of the race checker, and several
+    // videos' checks run at once.
+    cv::Mat below(sorted.size, CV_8UC1, cv::Scalar(0));
+    cv::Mat up_to(sorted.size, CV_8UC1, cv::Scalar(0));
     cv::Mat mask;
     for (const cv::Mat& plane : sorted.planes) {
         cv::compare(plane, low, mask, cv::CMP_LT);
