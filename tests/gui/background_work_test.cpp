@@ -98,7 +98,7 @@ private slots:
         QTest::newRow("std::exception") << "runtime_error"
                                         << "the decoder broke";
         QTest::newRow("anything else") << "int"
-                                       << "an unknown error";
+                                       << "unknown failure";
     }
 
     void exception_in_the_work_is_a_failure() {

@@ -57,7 +57,7 @@ std::string current_exception_text() {
     } catch (const std::exception& e) {
         return e.what();
     } catch (...) {
-        return "an unknown error";
+        return "unknown failure";
     }
 }
 
