@@ -245,23 +245,30 @@ void measure_input(const Study& study, const AnalyzeOptions& options, PictureCac
     order.finish(index, part);
 }
 
-void measure_inputs(const Study& study, const AnalyzeOptions& options, InputOrder& order) {
+void measure_inputs(const Study& study, const AnalyzeOptions& options, InputOrder& order,
+                    const std::function<void(const std::string&)>& before_input) {
     const std::vector<std::string>& inputs = options.inputs;
     PictureCache pictures(study);
     std::atomic<size_t> next{0};
     auto work = [&] {
         cv::Mat painted;
         for (size_t i = next.fetch_add(1); i < inputs.size(); i = next.fetch_add(1)) {
+            std::string failure;
             try {
+                if (before_input) before_input(inputs[i]);
                 measure_input(study, options, pictures, i, order, painted);
+                continue;
             } catch (const std::exception& e) {
-                // The input's turn must still pass, or the inputs after it wait for ever.
-                InputPart part;
-                part.messages = inputs[i] + ": " + e.what() + "\n";
-                part.failed = true;
-                order.finish(i, part);
-                painted.release();
+                failure = e.what();
+            } catch (...) {
+                failure = "unknown failure";
             }
+            // The input's turn must still pass, or the inputs after it wait for ever.
+            InputPart part;
+            part.messages = inputs[i] + ": " + failure + "\n";
+            part.failed = true;
+            order.finish(i, part);
+            painted.release();
         }
     };
     const size_t threads =
@@ -312,7 +319,8 @@ Result<std::unique_ptr<TableOutput>> open_output(const std::string& path, std::o
 
 }  // namespace
 
-int run_velt_analyze(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+int run_velt_analyze(std::span<const std::string> args, std::ostream& out, std::ostream& err,
+                     const std::function<void(const std::string&)>& before_input) {
     auto parsed = parse_analyze_options(args);
     if (!parsed) {
         err << "velt-analyze: " << parsed.error() << "\n\n" << analyze_usage_text() << std::flush;
@@ -359,7 +367,7 @@ int run_velt_analyze(std::span<const std::string> args, std::ostream& out, std::
     }
     (*table)->write(study_table_header);
     InputOrder order(**table, visits.get(), err);
-    measure_inputs(*study, options, order);
+    measure_inputs(*study, options, order, before_input);
     complete = complete && order.all_measured();
     for (TableOutput* output : {visits.get(), table->get()}) {
         if (!output) continue;

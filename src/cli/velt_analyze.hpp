@@ -2,6 +2,7 @@
 // velt-analyze: the zone, activity and sector figures of many tracks as one
 // table, without the GUI.
 
+#include <functional>
 #include <ostream>
 #include <span>
 #include <string>
@@ -15,7 +16,10 @@ inline constexpr int exit_bad_usage = 2;     // the arguments were wrong
 
 // Runs the command on the arguments after the program's name. The table
 // goes to `out` unless --out names a file; failures go to `err` as
-// "path: reason".
-int run_velt_analyze(std::span<const std::string> args, std::ostream& out, std::ostream& err);
+// "path: reason". `before_input` is called with each input on the thread
+// that is about to measure it; an exception escaping the measuring of an
+// input (or this call) is that input's failure, and the others go on.
+int run_velt_analyze(std::span<const std::string> args, std::ostream& out, std::ostream& err,
+                     const std::function<void(const std::string&)>& before_input = {});
 
 }  // namespace velt::cli

@@ -38,6 +38,23 @@ std::string reading_note(const RunResult& result) {
     return "sequential: " + result.why_sequential;
 }
 
+// Runs `track`, turning an exception that escapes it into the video's
+// failure: one broken video must not end the tracking of the others.
+RunResult track_guarded(const TrackVideo& track, const CliOptions& options,
+                        const std::string& video, const RunCallbacks& callbacks,
+                        const std::function<void(const std::string&)>& warn) {
+    RunResult failed;
+    failed.outcome = RunOutcome::failed;
+    try {
+        return track(options, video, callbacks, warn);
+    } catch (const std::exception& e) {
+        failed.error = e.what();
+    } catch (...) {
+        failed.error = "unknown failure";
+    }
+    return failed;
+}
+
 }  // namespace
 
 RunResult track_video(const CliOptions& options, const std::string& video,
@@ -59,7 +76,8 @@ RunResult track_video(const CliOptions& options, const std::string& video,
 }
 
 int run_velt_track(std::span<const std::string> args, std::ostream& out, std::ostream& err,
-                   const std::atomic<bool>& interrupt, bool live_progress) {
+                   const std::atomic<bool>& interrupt, bool live_progress,
+                   const TrackVideo& track) {
     auto parsed = parse_cli(args);
     if (!parsed) {
         err << "velt-track: " << parsed.error() << "\n\n" << usage_text() << std::flush;
@@ -101,8 +119,8 @@ int run_velt_track(std::span<const std::string> args, std::ostream& out, std::os
                     entry.frame_count.store(frame_count, std::memory_order_relaxed);
                 };
                 const RunResult result =
-                    track_video(per_video, video, callbacks,
-                                [&board](const std::string& line) { board.say(line); });
+                    track_guarded(track, per_video, video, callbacks,
+                                  [&board](const std::string& line) { board.say(line); });
                 tracked[*index] = result.ok() ? 1 : 0;
                 if (result.ok() && !result.warning.empty()) board.say(result.warning);
                 if (!result.damaged_frames.empty())

@@ -18,16 +18,27 @@ TrackingJob::TrackingJob(Method method, RunInput input, BackgroundSource backgro
 
 TrackingJob::~TrackingJob() {
     cancel_ = true;
-    if (worker_.joinable()) worker_.join();
+    // The run reads this object's members until it returns.
+    work_.wait();
 }
 
 void TrackingJob::start() {
-    if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
+    if (started_) return;
+    started_ = true;
+    work_ = run_off_gui_thread<RunResult>(
+        this, [this] { return run(); }, [this](RunResult result) { deliver_end(result); },
+        [this](const std::string& failure) {
+            // An exception is this video's failure, never the program's end.
+            RunResult result;
+            result.outcome = RunOutcome::failed;
+            result.error = input_.video_path + ": " + failure;
+            deliver_end(result);
+        });
 }
 
 void TrackingJob::cancel() { cancel_ = true; }
 
-void TrackingJob::run() {
+RunResult TrackingJob::run() {
     RunCallbacks callbacks;
     callbacks.cancel = &cancel_;
     callbacks.progress = [this](int64_t processed, int64_t frame_count) {
@@ -50,19 +61,16 @@ void TrackingJob::run() {
     };
     callbacks.diagnostic = [](const std::string& line) { diagnostic_line(line); };
 
-    RunResult result = [&] {
-        switch (method_) {
-            case Method::differential:
-                return process_diff(input_, callbacks);
-            case Method::multiple:
-                return process_multiple(input_, background_, callbacks);
-            case Method::absolute:
-                break;
-        }
-        return process2(input_, background_, callbacks);
-    }();
-    QMetaObject::invokeMethod(
-        this, [this, result = std::move(result)] { deliver_end(result); }, Qt::QueuedConnection);
+    if (run_override_) return run_override_(callbacks);
+    switch (method_) {
+        case Method::differential:
+            return process_diff(input_, callbacks);
+        case Method::multiple:
+            return process_multiple(input_, background_, callbacks);
+        case Method::absolute:
+            break;
+    }
+    return process2(input_, background_, callbacks);
 }
 
 void TrackingJob::deliver_progress() {

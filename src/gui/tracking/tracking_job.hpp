@@ -10,9 +10,9 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <thread>
 
 #include "core/tracking/tracking_run.hpp"
+#include "gui/app/background_work.hpp"
 #include "gui/app/undo_history.hpp"
 #include "gui/tracking/picture_mailbox.hpp"
 
@@ -32,7 +32,7 @@ public:
     // `background` is used by the absolute and multiple methods.
     TrackingJob(Method method, RunInput input, BackgroundSource background, Sinks sinks,
                 QObject* parent = nullptr);
-    // Cancels a run still going and waits for its thread.
+    // Cancels a run still going and waits for it.
     ~TrackingJob() override;
 
     // Starts the run (once).
@@ -41,10 +41,15 @@ public:
     void cancel();
 
     bool done() const { return done_; }
+    // Replaces the tracker the run calls (before start), so that a test can
+    // make it fail in ways a real video cannot.
+    void set_run(std::function<RunResult(const RunCallbacks&)> run) {
+        run_override_ = std::move(run);
+    }
     const std::string& video_path() const { return input_.video_path; }
 
 private:
-    void run();  // on the worker thread
+    RunResult run();  // on the worker thread
     void deliver_progress();
     void deliver_picture();
     void deliver_end(const RunResult& result);
@@ -62,7 +67,9 @@ private:
     PictureMailbox mailbox_;
     int64_t shown_ = -1;  // the newest frame index shown
     bool done_ = false;
-    std::thread worker_;
+    std::function<RunResult(const RunCallbacks&)> run_override_;
+    bool started_ = false;
+    WorkHandle work_;
 };
 
 }  // namespace velt::gui

@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -10,6 +9,7 @@
 #include <algorithm>
 
 #include "core/vid/video_info.hpp"
+#include "gui/app/background_work.hpp"
 #include "gui/app/current_video.hpp"
 #include "gui/app/dialogs.hpp"
 #include "gui/app/image_canvas.hpp"
@@ -94,10 +94,6 @@ BackgroundEditor::BackgroundEditor(const cv::Mat& background, int frame_count)
     resize(editor_size(background.size()));
 }
 
-BackgroundEditor::~BackgroundEditor() {
-    for (std::thread& worker : workers_) worker.join();
-}
-
 SampleFrames BackgroundEditor::chosen_frames() const {
     SampleFrames frames{};
     for (size_t i = 0; i < frames.size(); ++i) frames[i] = sliders_[i]->value();
@@ -105,20 +101,31 @@ SampleFrames BackgroundEditor::chosen_frames() const {
 }
 
 void BackgroundEditor::update_preview() {
-    const int64_t request = ++requested_;
-    const SampleFrames frames = chosen_frames();
-    QPointer<BackgroundEditor> self(this);
-    workers_.emplace_back([self, request, frames, path = state().video_path] {
-        Result<cv::Mat> background = velt::get_bg_custom(path, frames);
-        // The window waits for this thread before it goes, so it is still
-        // there to receive the result.
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, request, frames, background = std::move(background)]() mutable {
-                if (self) self->show_result(request, frames, std::move(background));
-            },
-            Qt::QueuedConnection);
-    });
+    ++requested_;
+    // One computation at a time: a request made meanwhile waits, and a newer
+    // one replaces it.
+    pending_ = chosen_frames();
+    if (!work_.finished()) return;
+    start_pending();
+}
+
+void BackgroundEditor::start_pending() {
+    if (!pending_) return;
+    const SampleFrames frames = *pending_;
+    const int64_t request = requested_;
+    pending_.reset();
+    // The computation owns copies of what it reads, so the window may close
+    // while it runs; its result then goes nowhere.
+    work_ = run_off_gui_thread<Result<cv::Mat>>(
+        this, [frames, path = state().video_path] { return velt::get_bg_custom(path, frames); },
+        [this, request, frames](Result<cv::Mat> background) {
+            show_result(request, frames, std::move(background));
+            start_pending();
+        },
+        [this, request, frames](const std::string& failure) {
+            show_result(request, frames, Error{failure});
+            start_pending();
+        });
 }
 
 void BackgroundEditor::show_result(int64_t request, const SampleFrames& frames,

@@ -7,12 +7,12 @@
 #include <cstdint>
 #include <opencv2/core.hpp>
 #include <optional>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "core/common/result.hpp"
 #include "core/vid/background.hpp"
+#include "gui/app/background_work.hpp"
 
 class QSlider;
 
@@ -26,8 +26,6 @@ public:
     // `background` sizes the window and is shown first; the sliders run over
     // the `frame_count` frames of the current video.
     BackgroundEditor(const cv::Mat& background, int frame_count);
-    // Waits for previews still being computed.
-    ~BackgroundEditor() override;
 
     SampleFrames chosen_frames() const;
     ImageCanvas* preview() const { return preview_; }
@@ -36,7 +34,8 @@ public:
 
     // The preview of the chosen frames, computed off the GUI thread: five
     // seeks and decodes take about half a second at full HD. Only a result
-    // newer than the one shown is shown.
+    // newer than the one shown is shown; at most one is computed at a time,
+    // and of the requests made meanwhile only the newest is computed next.
     void update_preview();
     // Stores the chosen frames' background as the current video's and closes.
     void save();
@@ -46,14 +45,16 @@ public:
     void spread();
 
 private:
+    void start_pending();
     void show_result(int64_t request, const SampleFrames& frames, Result<cv::Mat> background);
 
     const int frame_count_;
     std::vector<QSlider*> sliders_;
     ImageCanvas* preview_ = nullptr;
-    std::vector<std::thread> workers_;
-    int64_t requested_ = 0;  // the newest preview asked for
-    int64_t shown_ = 0;      // the newest preview shown
+    WorkHandle work_;                      // the preview being computed
+    std::optional<SampleFrames> pending_;  // the newest request not yet started
+    int64_t requested_ = 0;                // the newest preview asked for
+    int64_t shown_ = 0;                    // the newest preview shown
     // The background the preview shows, when it came from chosen frames.
     std::optional<std::pair<SampleFrames, cv::Mat>> shown_background_;
 };

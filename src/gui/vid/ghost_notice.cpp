@@ -2,15 +2,13 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QMetaObject>
-#include <QObject>
-#include <QPointer>
 #include <opencv2/core.hpp>
 #include <optional>
 #include <set>
-#include <thread>
 
+#include "core/common/diagnostics.hpp"
 #include "core/tracking/data_targets.hpp"
+#include "gui/app/background_work.hpp"
 #include "gui/app/language.hpp"
 #include "gui/app/main_widgets.hpp"
 #include "gui/app/state.hpp"
@@ -40,39 +38,6 @@ void show_ghost_notice(const std::string& video, const GhostRegion& ghost) {
     box->setWindowModality(Qt::NonModal);
     box->show();
 }
-
-// One check on its worker thread; the object lives on the GUI thread,
-// receives the verdict there and then deletes itself, waiting for the thread.
-// `used` is the background the run tracks with when it may have been chosen
-// by hand; without it the run tracks with the automatic one.
-class GhostCheck : public QObject {
-public:
-    GhostCheck(std::string video, std::optional<cv::Mat> used) : QObject(qApp) {
-        QPointer<GhostCheck> self(this);
-        worker_ = std::thread([self, video = std::move(video), used = std::move(used)] {
-            auto checked = background_with_check(video, {});
-            std::optional<GhostRegion> ghost;
-            // A background saved by hand is what the run tracks with.
-            if (checked && (!used || same_picture(*used, checked->background)))
-                ghost = checked->ghost;
-            // The object waits for this thread before it goes, so it is still
-            // there to receive the verdict.
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self, video, ghost] {
-                    if (ghost) show_ghost_notice(video, *ghost);
-                    if (self) self->deleteLater();
-                },
-                Qt::QueuedConnection);
-        });
-    }
-    ~GhostCheck() override {
-        if (worker_.joinable()) worker_.join();
-    }
-
-private:
-    std::thread worker_;
-};
 
 QString cure_text(const GhostRegion& ghost) {
     if (!ghost.cure)
@@ -110,7 +75,20 @@ void tell_of_ghost(const std::string& video) {
         if (!cached) return;
         used = std::move(*cached);
     }
-    new GhostCheck(video, std::move(used));
+    // The application receives the verdict: the check outlives any window.
+    run_off_gui_thread<std::optional<GhostRegion>>(
+        qApp,
+        [video, used = std::move(used)]() -> std::optional<GhostRegion> {
+            auto checked = background_with_check(video, {});
+            // A background saved by hand is what the run tracks with.
+            if (checked && (!used || same_picture(*used, checked->background)))
+                return checked->ghost;
+            return std::nullopt;
+        },
+        [video](std::optional<GhostRegion> ghost) {
+            if (ghost) show_ghost_notice(video, *ghost);
+        },
+        [](const std::string& failure) { diagnostic_line("ghost check: " + failure); });
 }
 
 }  // namespace velt::gui

@@ -14,9 +14,9 @@ namespace velt::gui {
 QString ghost_notice_text(const std::string& video, const GhostRegion& ghost);
 
 // Checks the automatic background of `video`, which a run has just started
-// to track, on a thread of its own so that the run is not held up, and tells
-// the researcher when it keeps a resting animal: once per video for the rest
-// of the program's run. The notice is a window of its own that leaves the
+// to track, off the GUI thread and beside the run so that neither is held
+// up, and tells the researcher when it keeps a resting animal: once per video
+// for the rest of the program's run. The notice is a window of its own that leaves the
 // run, its progress window and the main window free to use. A current video
 // whose cached background was chosen by hand (Settings > Custom Background)
 // is tracked with that one, and gets no notice.
