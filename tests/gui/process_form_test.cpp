@@ -659,8 +659,15 @@ private slots:
             QCOMPARE(picture.size(), QSize(120, 90));
             shown.push_back(index);
             events << "picture";
-            // A slow display.
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            // A display so slow that it is still on its first picture when
+            // the tracker has written the data file, every frame scored.
+            if (shown.size() == 1) {
+                const auto deadline =
+                    std::chrono::steady_clock::now() + std::chrono::milliseconds(run_timeout_ms);
+                while (!fs::exists(data_of(video)) && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                QVERIFY(fs::exists(data_of(video)));
+            }
         };
         velt::RunResult ended;
         sinks.finished = [&](const velt::RunResult& result) {
