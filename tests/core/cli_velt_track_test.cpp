@@ -27,6 +27,7 @@
 #include "core/vid/background.hpp"
 #include "fixtures/damaged_avi.hpp"
 #include "fixtures/temp_dir.hpp"
+#include "fixtures/tracker_inputs.hpp"
 #include "fixtures/video_fixture.hpp"
 
 extern char** environ;
@@ -34,21 +35,12 @@ extern char** environ;
 using velt::testing::TempDir;
 using velt::testing::TestVideo;
 using velt::testing::VideoRecipe;
+using velt::testing::walking_right_then_down;
 using velt::testing::write_test_video;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-VideoRecipe walking_blob(int frames, unsigned seed = 1) {
-    VideoRecipe recipe;
-    recipe.size = {96, 72};
-    recipe.frame_count = frames;
-    recipe.texture_seed = seed;
-    recipe.blobs.push_back(
-        {.start = {10, 20}, .legs = {{{85, 20}, frames / 2}, {{85, 60}, frames - frames / 2}}});
-    return recipe;
-}
 
 struct Outcome {
     int status = -1;
@@ -133,7 +125,7 @@ TEST(VeltTrack, NumbersAtTheirBoundRunAndPastItExitWithTwo) {
     };
     for (const Case& c : cases) {
         TempDir dir;
-        const TestVideo video = write_test_video(dir / "clip.mkv", walking_blob(12));
+        const TestVideo video = write_test_video(dir / "clip.mkv", walking_right_then_down(12));
         std::vector<std::string> args = c.options;
         args.push_back(video.path().string());
         const Outcome outcome = run(args);
@@ -155,8 +147,8 @@ TEST(VeltTrack, NumbersAtTheirBoundRunAndPastItExitWithTwo) {
 
 TEST(VeltTrack, WritesTheSameDataFileAsTheGuiAndReportsAFailedVideo) {
     TempDir dir;
-    const TestVideo first = write_test_video(dir / "first.mkv", walking_blob(30, 1));
-    const TestVideo second = write_test_video(dir / "second.mkv", walking_blob(24, 2));
+    const TestVideo first = write_test_video(dir / "first.mkv", walking_right_then_down(30, 1));
+    const TestVideo second = write_test_video(dir / "second.mkv", walking_right_then_down(24, 2));
     const std::string missing = (dir / "missing.mkv").string();
 
     const Outcome outcome = run({first.path().string(), missing, second.path().string()});
@@ -194,7 +186,7 @@ struct BatchCase {
 std::string bytes_of(const fs::path& path) { return text_of(path.string()); }
 
 VideoRecipe png_walk(int frames) {
-    VideoRecipe recipe = walking_blob(frames);
+    VideoRecipe recipe = walking_right_then_down(frames);
     recipe.codec = velt::testing::VideoCodec::png_avi;
     return recipe;
 }
@@ -208,7 +200,8 @@ const BatchCase batch_cases[] = {
     {"SharedDataFile",
      [](const fs::path& dir) {
          const std::string a = write_test_video(dir / "a.avi", png_walk(30)).path().string();
-         const std::string b = write_test_video(dir / "a.mkv", walking_blob(24)).path().string();
+         const std::string b =
+             write_test_video(dir / "a.mkv", walking_right_then_down(24)).path().string();
          return Batch{{a, b},
                       velt::cli::exit_not_tracked,
                       {b + ": its data file would replace the track of " + a},
@@ -216,7 +209,8 @@ const BatchCase batch_cases[] = {
      }},
     {"SharedDataFileWithSeveralJobs",
      [](const fs::path& dir) {
-         const std::string a = write_test_video(dir / "a.mkv", walking_blob(30)).path().string();
+         const std::string a =
+             write_test_video(dir / "a.mkv", walking_right_then_down(30)).path().string();
          const std::string b = write_test_video(dir / "a.avi", png_walk(24)).path().string();
          return Batch{{"--jobs", "2", a, b},
                       velt::cli::exit_not_tracked,
@@ -227,7 +221,8 @@ const BatchCase batch_cases[] = {
      [](const fs::path& dir) {
          fs::create_directory(dir / "sub");
          fs::create_directory_symlink(dir, dir / "here");
-         const std::string a = write_test_video(dir / "a.mkv", walking_blob(30)).path().string();
+         const std::string a =
+             write_test_video(dir / "a.mkv", walking_right_then_down(30)).path().string();
          const std::string b = write_test_video(dir / "a.avi", png_walk(24)).path().string();
          const std::string b2 = (dir / "sub" / ".." / "a.avi").string();
          const std::string b3 = (dir / "here" / "a.avi").string();
@@ -242,7 +237,7 @@ const BatchCase batch_cases[] = {
          const std::string video =
              write_test_video(dir / "clip.data", png_walk(20)).path().string();
          const std::string other =
-             write_test_video(dir / "other.mkv", walking_blob(20)).path().string();
+             write_test_video(dir / "other.mkv", walking_right_then_down(20)).path().string();
          return Batch{{video, other},
                       velt::cli::exit_not_tracked,
                       {video + ": " + velt::check_own_data_file(video).error()},
@@ -264,7 +259,7 @@ const BatchCase batch_cases[] = {
      [](const fs::path& dir) {
          const std::string pipe = make_fifo(dir / "pipe.avi");
          const std::string video =
-             write_test_video(dir / "walk.mkv", walking_blob(20)).path().string();
+             write_test_video(dir / "walk.mkv", walking_right_then_down(20)).path().string();
          return Batch{{pipe, video},
                       velt::cli::exit_not_tracked,
                       {pipe + ": Error opening file: " + pipe + " (a named pipe, not a file)"},
@@ -274,7 +269,7 @@ const BatchCase batch_cases[] = {
      }},
     {"DamagedFrames",
      [](const fs::path& dir) {
-         VideoRecipe recipe = walking_blob(40);
+         VideoRecipe recipe = walking_right_then_down(40);
          recipe.codec = velt::testing::VideoCodec::mjpg_avi;
          const std::string video = write_test_video(dir / "cut.avi", recipe).path().string();
          velt::testing::damage_avi_frames(video, {25, 31});
@@ -287,7 +282,7 @@ const BatchCase batch_cases[] = {
      }},
     {"NoFrameDecodes",
      [](const fs::path& dir) {
-         VideoRecipe recipe = walking_blob(20);
+         VideoRecipe recipe = walking_right_then_down(20);
          recipe.codec = velt::testing::VideoCodec::mjpg_avi;
          const std::string video = write_test_video(dir / "gone.avi", recipe).path().string();
          std::vector<int> all;
@@ -299,7 +294,7 @@ const BatchCase batch_cases[] = {
              "{y}\n[\n5 6\n]";
          EXPECT_TRUE(velt::write_file_atomic(data, old_track, fs::perms(0644)));
          const std::string other =
-             write_test_video(dir / "other.mkv", walking_blob(20)).path().string();
+             write_test_video(dir / "other.mkv", walking_right_then_down(20)).path().string();
          // Differential: no background to estimate first, the frames alone fail.
          return Batch{{"--method", "differential", video, other},
                       velt::cli::exit_not_tracked,
@@ -309,7 +304,7 @@ const BatchCase batch_cases[] = {
      }},
     {"NothingFound",
      [](const fs::path& dir) {
-         VideoRecipe recipe = walking_blob(20);
+         VideoRecipe recipe = walking_right_then_down(20);
          recipe.blobs.clear();
          const std::string kept = write_test_video(dir / "kept.mkv", recipe).path().string();
          const std::string fresh = write_test_video(dir / "fresh.mkv", recipe).path().string();
@@ -329,7 +324,7 @@ const BatchCase batch_cases[] = {
      }},
     {"OneFrame",
      [](const fs::path& dir) {
-         VideoRecipe recipe = walking_blob(2);
+         VideoRecipe recipe = walking_right_then_down(2);
          recipe.frame_count = 1;
          const std::string video = write_test_video(dir / "one.mkv", recipe).path().string();
          // The frame is its own background: nothing is found in it.
@@ -376,7 +371,7 @@ INSTANTIATE_TEST_SUITE_P(Inputs, VeltTrackBatch, ::testing::ValuesIn(batch_cases
 
 TEST(VeltTrack, OptionsReachTheTrackerAndTheHeader) {
     TempDir dir;
-    const TestVideo video = write_test_video(dir / "walk.mkv", walking_blob(30));
+    const TestVideo video = write_test_video(dir / "walk.mkv", walking_right_then_down(30));
     const Outcome absolute =
         run({"--threshold", "0.5", "--blur=3", "--format", "{frame_n} {x} {y} {valid}", "--units",
              "mm", "--coefficient", "0.125", video.path().string()});
@@ -409,7 +404,7 @@ TEST(VeltTrack, SeveralJobsTrackEveryVideoAlike) {
     std::vector<std::string> args{"--jobs", "3"};
     for (unsigned i = 0; i < 4; ++i) {
         videos.push_back(write_test_video(dir / ("trial" + std::to_string(i) + ".mkv"),
-                                          walking_blob(20 + 2 * i, i + 1)));
+                                          walking_right_then_down(20 + 2 * i, i + 1)));
         args.push_back(videos.back().path().string());
     }
     const Outcome outcome = run(args);
@@ -422,8 +417,8 @@ TEST(VeltTrack, SeveralJobsTrackEveryVideoAlike) {
 
 TEST(VeltTrack, InterruptedCommandWritesNothingAndSaysSo) {
     TempDir dir;
-    const TestVideo first = write_test_video(dir / "first.mkv", walking_blob(20));
-    const TestVideo second = write_test_video(dir / "second.mkv", walking_blob(20));
+    const TestVideo first = write_test_video(dir / "first.mkv", walking_right_then_down(20));
+    const TestVideo second = write_test_video(dir / "second.mkv", walking_right_then_down(20));
     const Outcome outcome =
         run({"--jobs", "2", first.path().string(), second.path().string()}, false, true);
     EXPECT_EQ(outcome.status, velt::cli::exit_not_tracked);
@@ -439,7 +434,7 @@ TEST(VeltTrack, InterruptedCommandWritesNothingAndSaysSo) {
 
 TEST(VeltTrack, ProgressBarsOnlyOnATerminalAndNotWhenQuiet) {
     TempDir dir;
-    const TestVideo video = write_test_video(dir / "walk.mkv", walking_blob(30));
+    const TestVideo video = write_test_video(dir / "walk.mkv", walking_right_then_down(30));
     const std::string path = video.path().string();
 
     const Outcome live = run({path}, true);
@@ -472,7 +467,7 @@ TEST(VeltTrack, BarShowsTheShareOfFramesDone) {
 // with --verbose; the warning about the frames missing always does.
 TEST(VeltTrack, DecoderMessagesOnlyWhenVerbose) {
     TempDir dir;
-    VideoRecipe recipe = walking_blob(40);
+    VideoRecipe recipe = walking_right_then_down(40);
     recipe.codec = velt::testing::VideoCodec::png_avi;
     recipe.broken_frame = 25;
     const std::string video = write_test_video(dir / "cut.avi", recipe).path().string();
@@ -534,7 +529,7 @@ TEST(VeltTrack, CtrlCLeavesNoPartialDataFile) {
     std::vector<std::string> videos;
     // Long enough that the batch is still running when the signal comes.
     for (unsigned i = 0; i < 6; ++i) {
-        VideoRecipe recipe = walking_blob(400, i + 1);
+        VideoRecipe recipe = walking_right_then_down(400, i + 1);
         recipe.size = {160, 120};
         videos.push_back(
             write_test_video(dir / ("trial" + std::to_string(i) + ".mkv"), recipe).path().string());

@@ -13,6 +13,7 @@
 #include "core/tracking/tracking_run.hpp"
 #include "core/vid/background.hpp"
 #include "fixtures/temp_dir.hpp"
+#include "fixtures/tracker_inputs.hpp"
 #include "fixtures/video_fixture.hpp"
 
 using velt::RunCallbacks;
@@ -20,6 +21,7 @@ using velt::RunInput;
 using velt::RunOutcome;
 using velt::RunResult;
 using velt::testing::Blob;
+using velt::testing::file_text;
 using velt::testing::TempDir;
 using velt::testing::TestVideo;
 using velt::testing::VideoCodec;
@@ -89,11 +91,6 @@ RunResult track(Tracker tracker, const std::string& video, int64_t threads,
             return velt::process_multiple(input, background, callbacks);
     }
     return velt::process2(input, background, callbacks);
-}
-
-std::string file_text(const std::string& path) {
-    auto text = velt::read_file(path);
-    return text.ok() ? *text : std::string("<unreadable>");
 }
 
 std::vector<std::string> lines_of(const std::string& text) {

@@ -21,6 +21,7 @@
 #include "core/track/coordinate_reader.hpp"
 #include "core/track/data_file.hpp"
 #include "fixtures/damaged_avi.hpp"
+#include "fixtures/tracker_inputs.hpp"
 #include "fixtures/video_fixture.hpp"
 #include "gui/app/current_video.hpp"
 #include "gui/app/image_canvas.hpp"
@@ -37,21 +38,12 @@ using namespace velt::gui;
 namespace fs = std::filesystem;
 
 using velt::testing::texts_of;
+using velt::testing::walking_blob;
 
 namespace {
 
 constexpr int run_timeout_ms = 60000;
 const QString default_format = "{frame_n}: {x} {y} {delta, f3}";
-
-// A blob that is never in one place in two of the background's samples.
-velt::testing::VideoRecipe walking_blob() {
-    velt::testing::VideoRecipe recipe;
-    recipe.size = {120, 90};
-    recipe.frame_count = 60;
-    recipe.blobs.push_back(
-        {.start = {12, 40}, .legs = {{{108, 40}, 24}, {{108, 12}, 14}, {{60, 12}, 22}}});
-    return recipe;
-}
 
 // Many small frames: a run that is still going when the test acts on it.
 velt::testing::VideoRecipe long_video() {
