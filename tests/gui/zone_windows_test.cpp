@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fixtures/arena_video.hpp"
+#include "fixtures/gui_helpers.hpp"
 #include "fixtures/temp_dir.hpp"
 #include "gui/app/state.hpp"
 #include "gui/app/video_selection.hpp"
@@ -21,6 +22,8 @@
 #include "main_window_session.hpp"
 
 using namespace velt::gui;
+using velt::testing::choose;
+using velt::testing::window;
 
 namespace {
 
@@ -51,20 +54,6 @@ void click_pixel(PickingWidget* widget, cv::Point pixel) {
 void click_corners(PickingWidget* widget, const Points& corners) {
     for (cv::Point corner : corners) click_pixel(widget, corner);
 }
-
-void choose(const QString& menu_name, const QString& item) {
-    QMenu* menu = state().main_menu->findChild<QMenu*>(menu_name, Qt::FindDirectChildrenOnly);
-    QVERIFY(menu);
-    for (QAction* action : menu->actions()) {
-        if (action->objectName() == item) {
-            action->trigger();
-            return;
-        }
-    }
-    QFAIL(qPrintable("no menu item " + item));
-}
-
-QWidget* window(const char* name) { return state().windows.value(name); }
 
 QPushButton* button(const char* window_name, const char* name) {
     return window(window_name)->findChild<QPushButton*>(name);
