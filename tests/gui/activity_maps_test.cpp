@@ -35,6 +35,7 @@
 using namespace velt::gui;
 namespace fs = std::filesystem;
 using velt::testing::choose;
+using velt::testing::outputs;
 using velt::testing::window;
 
 namespace {
@@ -77,18 +78,6 @@ QStringList form_rows(QWidget* form) {
         if (text && entry) rows << text->text() + " " + entry->text();
     }
     return rows;
-}
-
-// The texts of the visible output windows titled `title`.
-QStringList outputs(const QString& title) {
-    QStringList texts;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (!w->isVisible() || w->windowTitle() != title) continue;
-        if (auto* text = w->findChild<QPlainTextEdit*>("output_text")) {
-            texts << text->toPlainText();
-        }
-    }
-    return texts;
 }
 
 QImage shown() { return frame_display()->image(); }

@@ -40,10 +40,9 @@ namespace fs = std::filesystem;
 using velt::testing::child;
 using velt::testing::click;
 using velt::testing::read_text;
-using velt::testing::window;
-
 using velt::testing::same_picture;
 using velt::testing::to_bgr;
+using velt::testing::window;
 
 namespace {
 

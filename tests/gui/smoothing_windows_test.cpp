@@ -32,11 +32,10 @@ using namespace velt::gui;
 namespace fs = std::filesystem;
 using velt::testing::child;
 using velt::testing::read_text;
-using velt::testing::window;
-
 using velt::testing::same_picture;
 using velt::testing::texts_of;
 using velt::testing::to_bgr;
+using velt::testing::window;
 
 namespace {
 

@@ -23,6 +23,7 @@
 
 using namespace velt::gui;
 using velt::testing::choose;
+using velt::testing::outputs;
 using velt::testing::window;
 
 namespace {
@@ -68,18 +69,6 @@ void alt_z(QWidget* w) {
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
     QTest::keyClick(w, Qt::Key_Z, Qt::AltModifier);
-}
-
-// The texts of the visible output windows titled `title`.
-QStringList outputs(const QString& title) {
-    QStringList texts;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (!w->isVisible() || w->windowTitle() != title) continue;
-        if (auto* text = w->findChild<QPlainTextEdit*>("output_text")) {
-            texts << text->toPlainText();
-        }
-    }
-    return texts;
 }
 
 const Points left_zone = {{5, 5}, {30, 5}, {30, 30}, {5, 30}};
