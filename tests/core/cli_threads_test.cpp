@@ -12,11 +12,13 @@
 #include "core/common/file_io.hpp"
 #include "core/track/data_file.hpp"
 #include "core/tracking/parallel_frames.hpp"
+#include "fixtures/read_text.hpp"
 #include "fixtures/temp_dir.hpp"
 #include "fixtures/tracker_inputs.hpp"
 #include "fixtures/video_fixture.hpp"
 
 using velt::cli::CliOptions;
+using velt::testing::read_text;
 using velt::testing::TempDir;
 using velt::testing::TestVideo;
 using velt::testing::VideoRecipe;
@@ -36,11 +38,6 @@ Outcome run_live(std::vector<std::string> args) {
     const std::atomic<bool> interrupt{false};
     const int status = velt::cli::run_velt_track(args, out, err, interrupt, true);
     return {status, err.str()};
-}
-
-std::string text_of(const std::string& path) {
-    auto text = velt::read_file(path);
-    return text.ok() ? *text : std::string();
 }
 
 struct ShareCase {
@@ -97,13 +94,13 @@ TEST(CliThreads, ProgressSaysHowTheVideoWasRead) {
     const Outcome one = run_live({"--threads", "1", video});
     ASSERT_EQ(one.status, velt::cli::exit_tracked) << one.err;
     EXPECT_NE(one.err.find("(64/64) " + video + " (sequential)\n"), std::string::npos) << one.err;
-    const std::string sequential = text_of(data);
+    const std::string sequential = read_text(data);
     ASSERT_FALSE(sequential.empty());
 
     const Outcome two = run_live({"--threads=2", video});
     ASSERT_EQ(two.status, velt::cli::exit_tracked) << two.err;
     EXPECT_NE(two.err.find("(64/64) " + video + " (2 threads)\n"), std::string::npos) << two.err;
-    EXPECT_EQ(text_of(data), sequential);
+    EXPECT_EQ(read_text(data), sequential);
 
     // Motion JPEG, as cameras write it, is split too.
     VideoRecipe lossy = walking_right_then_down(64);

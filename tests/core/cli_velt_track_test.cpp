@@ -26,12 +26,14 @@
 #include "core/tracking/tracking_run.hpp"
 #include "core/vid/background.hpp"
 #include "fixtures/damaged_avi.hpp"
+#include "fixtures/read_text.hpp"
 #include "fixtures/temp_dir.hpp"
 #include "fixtures/tracker_inputs.hpp"
 #include "fixtures/video_fixture.hpp"
 
 extern char** environ;
 
+using velt::testing::read_text;
 using velt::testing::TempDir;
 using velt::testing::TestVideo;
 using velt::testing::VideoRecipe;
@@ -56,11 +58,6 @@ Outcome run(std::vector<std::string> args, bool live = false, bool interrupted =
     const int status = velt::cli::run_velt_track(args, out, err, interrupt, live);
     ::testing::internal::GetCapturedStdout();
     return {status, out.str(), err.str()};
-}
-
-std::string text_of(const std::string& path) {
-    auto text = velt::read_file(path);
-    return text.ok() ? *text : std::string();
 }
 
 std::string data_of(const TestVideo& video) { return velt::fname_to_data(video.path().string()); }
@@ -135,7 +132,7 @@ TEST(VeltTrack, NumbersAtTheirBoundRunAndPastItExitWithTwo) {
             // animal is found nowhere, which fails the video but is no usage
             // error, and its track is written as there was no data file.
             EXPECT_NE(outcome.status, velt::cli::exit_usage) << context << ": " << outcome.err;
-            EXPECT_EQ(velt::read_first_block(text_of(data_of(video))).size(), 12u) << context;
+            EXPECT_EQ(velt::read_first_block(read_text(data_of(video))).size(), 12u) << context;
         } else {
             EXPECT_EQ(outcome.status, velt::cli::exit_usage) << context;
             EXPECT_EQ(outcome.err.rfind("velt-track: " + c.message + "\n", 0), 0u)
@@ -157,8 +154,8 @@ TEST(VeltTrack, WritesTheSameDataFileAsTheGuiAndReportsAFailedVideo) {
                                                                missing + " (no such file)"}));
     EXPECT_FALSE(fs::exists(velt::fname_to_data(missing)));
 
-    const std::string first_text = text_of(data_of(first));
-    const std::string second_text = text_of(data_of(second));
+    const std::string first_text = read_text(data_of(first));
+    const std::string second_text = read_text(data_of(second));
     EXPECT_EQ(velt::read_first_block(first_text).size(), 30u);
     EXPECT_EQ(velt::read_first_block(second_text).size(), 24u);
     EXPECT_EQ(first_text, as_the_gui_writes(first, {}));
@@ -183,7 +180,7 @@ struct BatchCase {
     std::function<Batch(const fs::path& dir)> make;
 };
 
-std::string bytes_of(const fs::path& path) { return text_of(path.string()); }
+std::string bytes_of(const fs::path& path) { return read_text(path.string()); }
 
 VideoRecipe png_walk(int frames) {
     VideoRecipe recipe = walking_right_then_down(frames);
@@ -361,8 +358,8 @@ TEST_P(VeltTrackBatch, EndsAsExpected) {
     EXPECT_EQ(outcome.status, batch.status) << outcome.err;
     EXPECT_EQ(lines_of(outcome.err), batch.err);
     for (const auto& [data, lines] : batch.tracks)
-        EXPECT_EQ(velt::read_first_block(text_of(data)).size(), lines) << data;
-    for (const auto& [path, content] : batch.kept) EXPECT_EQ(text_of(path), content) << path;
+        EXPECT_EQ(velt::read_first_block(read_text(data)).size(), lines) << data;
+    for (const auto& [path, content] : batch.kept) EXPECT_EQ(read_text(path), content) << path;
     for (const std::string& path : batch.absent) EXPECT_FALSE(fs::exists(path)) << path;
 }
 
@@ -383,7 +380,7 @@ TEST(VeltTrack, OptionsReachTheTrackerAndTheHeader) {
     velt::HeaderFields calibration;
     calibration.units = "mm";
     calibration.coefficient = 0.125;
-    const std::string written = text_of(data_of(video));
+    const std::string written = read_text(data_of(video));
     EXPECT_EQ(written, as_the_gui_writes(video, params, calibration));
     EXPECT_NE(written.find("\nCoefficient: 0.125000\nUnits: mm\n"), std::string::npos);
 
@@ -395,7 +392,7 @@ TEST(VeltTrack, OptionsReachTheTrackerAndTheHeader) {
     input.params.buffer = 4;
     const velt::RunResult expected = velt::process_diff(input, {});
     ASSERT_TRUE(expected.ok());
-    EXPECT_EQ(text_of(data_of(video)), expected.data_text);
+    EXPECT_EQ(read_text(data_of(video)), expected.data_text);
 }
 
 TEST(VeltTrack, SeveralJobsTrackEveryVideoAlike) {
@@ -411,7 +408,7 @@ TEST(VeltTrack, SeveralJobsTrackEveryVideoAlike) {
     EXPECT_EQ(outcome.status, velt::cli::exit_tracked) << outcome.err;
     EXPECT_TRUE(outcome.err.empty()) << outcome.err;
     for (const TestVideo& video : videos) {
-        EXPECT_EQ(text_of(data_of(video)), as_the_gui_writes(video, {})) << video.path();
+        EXPECT_EQ(read_text(data_of(video)), as_the_gui_writes(video, {})) << video.path();
     }
 }
 
@@ -511,7 +508,7 @@ TEST(VeltTrack, DecoderMessagesOnlyWhenVerbose) {
         EXPECT_EQ(::waitpid(pid, &status, 0), pid);
         EXPECT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), velt::cli::exit_tracked);
-        return text_of(err_path);
+        return read_text(err_path);
     };
 
     EXPECT_EQ(run_program({video}), warning);
@@ -519,7 +516,7 @@ TEST(VeltTrack, DecoderMessagesOnlyWhenVerbose) {
     const std::string verbose = run_program({"--verbose", video});
     EXPECT_NE(verbose.find("[png @ "), std::string::npos) << verbose;
     EXPECT_NE(verbose.find(warning), std::string::npos) << verbose;
-    EXPECT_EQ(velt::read_first_block(text_of(velt::fname_to_data(video))).size(), 40u);
+    EXPECT_EQ(velt::read_first_block(read_text(velt::fname_to_data(video))).size(), 40u);
 }
 
 // Ctrl+C in the middle of a batch: the command stops, every data file on
@@ -562,7 +559,7 @@ TEST(VeltTrack, CtrlCLeavesNoPartialDataFile) {
     ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal instead of stopping";
     EXPECT_EQ(WEXITSTATUS(status), velt::cli::exit_not_tracked);
 
-    const std::string err = text_of(err_path);
+    const std::string err = read_text(err_path);
     int untracked = 0;
     for (const std::string& video : videos) {
         const std::string data = velt::fname_to_data(video);
@@ -571,7 +568,7 @@ TEST(VeltTrack, CtrlCLeavesNoPartialDataFile) {
             EXPECT_NE(err.find(video + ": interrupted"), std::string::npos) << video << "\n" << err;
             continue;
         }
-        const std::string text = text_of(data);
+        const std::string text = read_text(data);
         EXPECT_EQ(text.rfind("Frames: 400\n", 0), 0u) << data;
         EXPECT_EQ(velt::read_first_block(text).size(), 400u) << data;
         EXPECT_EQ(text.back(), ']') << data;
