@@ -26,9 +26,10 @@ cmake --build "$build"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
 
-# ThreadSanitizer over the code that runs threads: the frame reader, the
-# background cache, the trackers (split among threads too) and velt-track
-# (--jobs and --threads included). Its build leaves out the Qt parts, which
+# ThreadSanitizer over the tests that start threads (CTest label `threads`,
+# given in tests/CMakeLists.txt): the frame reader, the background cache, the
+# trackers (split among threads too), velt-track (--jobs and --threads
+# included) and velt-analyze. Its build leaves out the Qt parts, which
 # these tests do not need.
 tsan_build=${VELT_TSAN_BUILD_DIR:-build-tsan}
 cmake -S . -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
@@ -40,9 +41,5 @@ cmake --build "$tsan_build"
 # tests run as they are.
 no_aslr=()
 if setarch "$(uname -m)" -R true 2>/dev/null; then no_aslr=(setarch "$(uname -m)" -R); fi
-threaded='^(FrameReader|BackgroundCache|AbsoluteTracker|DifferentialTracker|MultiAnimalTracker|VeltTrack|VeltTrackAnimals|VeltAnalyze|AnalyzeMeasures|GhostCheck|BackgroundOption)\.'
-threaded+='|^(ParallelTracking|CliThreads)\.'
-threaded+='|^(Fractions/AbsoluteThreshold|Buffers/DifferentialReference|Trackers/ParallelRun)\.'
-threaded+='|^ReadCoordinates\.ReadersOnSeveralThreads'
 "${no_aslr[@]}" ctest --test-dir "$tsan_build" --output-on-failure --no-tests=error \
-  -j "$(nproc)" -R "$threaded"
+  -j "$(nproc)" -L threads

@@ -16,6 +16,7 @@
 #include "core/common/file_io.hpp"
 #include "core/track/data_file.hpp"
 #include "core/track/data_writer.hpp"
+#include "fixtures/analyze_run.hpp"
 #include "fixtures/temp_dir.hpp"
 #include "fixtures/tracks.hpp"
 #include "fixtures/video_fixture.hpp"
@@ -27,18 +28,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using Outcome = velt::testing::AnalyzeOutcome;
 
-Outcome run(const std::vector<std::string>& args) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = velt::cli::run_velt_analyze(args, out, err);
-    return {status, out.str(), err.str()};
-}
+Outcome run(const std::vector<std::string>& args) { return velt::testing::run_analyze(args); }
 
 velt::HeaderFields header(int64_t frames, double duration, const std::string& units = "") {
     velt::HeaderFields fields;

@@ -12,25 +12,20 @@
 #include "core/common/file_io.hpp"
 #include "core/track/data_file.hpp"
 #include "core/tracking/parallel_frames.hpp"
+#include "fixtures/read_text.hpp"
 #include "fixtures/temp_dir.hpp"
+#include "fixtures/tracker_inputs.hpp"
 #include "fixtures/video_fixture.hpp"
 
 using velt::cli::CliOptions;
+using velt::testing::read_text;
 using velt::testing::TempDir;
 using velt::testing::TestVideo;
 using velt::testing::VideoRecipe;
+using velt::testing::walking_right_then_down;
 using velt::testing::write_test_video;
 
 namespace {
-
-VideoRecipe walking_blob(int frames) {
-    VideoRecipe recipe;
-    recipe.size = {96, 72};
-    recipe.frame_count = frames;
-    recipe.blobs.push_back(
-        {.start = {10, 20}, .legs = {{{85, 20}, frames / 2}, {{85, 60}, frames - frames / 2}}});
-    return recipe;
-}
 
 struct Outcome {
     int status = -1;
@@ -43,11 +38,6 @@ Outcome run_live(std::vector<std::string> args) {
     const std::atomic<bool> interrupt{false};
     const int status = velt::cli::run_velt_track(args, out, err, interrupt, true);
     return {status, err.str()};
-}
-
-std::string text_of(const std::string& path) {
-    auto text = velt::read_file(path);
-    return text.ok() ? *text : std::string();
 }
 
 struct ShareCase {
@@ -97,22 +87,23 @@ TEST(CliThreads, OptionTakesAWholeNumberOfAtLeastOne) {
 // file is the same either way.
 TEST(CliThreads, ProgressSaysHowTheVideoWasRead) {
     TempDir dir;
-    const std::string video = write_test_video(dir / "walk.mkv", walking_blob(64)).path().string();
+    const std::string video =
+        write_test_video(dir / "walk.mkv", walking_right_then_down(64)).path().string();
     const std::string data = velt::fname_to_data(video);
 
     const Outcome one = run_live({"--threads", "1", video});
     ASSERT_EQ(one.status, velt::cli::exit_tracked) << one.err;
     EXPECT_NE(one.err.find("(64/64) " + video + " (sequential)\n"), std::string::npos) << one.err;
-    const std::string sequential = text_of(data);
+    const std::string sequential = read_text(data);
     ASSERT_FALSE(sequential.empty());
 
     const Outcome two = run_live({"--threads=2", video});
     ASSERT_EQ(two.status, velt::cli::exit_tracked) << two.err;
     EXPECT_NE(two.err.find("(64/64) " + video + " (2 threads)\n"), std::string::npos) << two.err;
-    EXPECT_EQ(text_of(data), sequential);
+    EXPECT_EQ(read_text(data), sequential);
 
     // Motion JPEG, as cameras write it, is split too.
-    VideoRecipe lossy = walking_blob(64);
+    VideoRecipe lossy = walking_right_then_down(64);
     lossy.codec = velt::testing::VideoCodec::mjpg_avi;
     const std::string camera = write_test_video(dir / "camera.avi", lossy).path().string();
     const Outcome split = run_live({"--threads=2", camera});
@@ -120,7 +111,8 @@ TEST(CliThreads, ProgressSaysHowTheVideoWasRead) {
     EXPECT_NE(split.err.find(camera + " (2 threads)\n"), std::string::npos) << split.err;
 
     // Two videos at once with two threads: one each.
-    const std::string other = write_test_video(dir / "other.mkv", walking_blob(64)).path().string();
+    const std::string other =
+        write_test_video(dir / "other.mkv", walking_right_then_down(64)).path().string();
     const Outcome shared = run_live({"--threads=2", "--jobs=2", video, other});
     ASSERT_EQ(shared.status, velt::cli::exit_tracked) << shared.err;
     EXPECT_NE(shared.err.find(video + " (sequential)\n"), std::string::npos) << shared.err;
@@ -129,7 +121,7 @@ TEST(CliThreads, ProgressSaysHowTheVideoWasRead) {
     // Predicted frames: read in one piece, and the reason is given.
     const std::string predicted = (dir / "predicted.avi").string();
     {
-        const TestVideo source = write_test_video(dir / "source.mkv", walking_blob(64));
+        const TestVideo source = write_test_video(dir / "source.mkv", walking_right_then_down(64));
         cv::VideoWriter writer(predicted, cv::CAP_FFMPEG,
                                cv::VideoWriter::fourcc('F', 'M', 'P', '4'), 25.0,
                                source.recipe().size);

@@ -26,29 +26,23 @@
 #include "core/tracking/tracking_run.hpp"
 #include "core/vid/background.hpp"
 #include "fixtures/damaged_avi.hpp"
+#include "fixtures/read_text.hpp"
 #include "fixtures/temp_dir.hpp"
+#include "fixtures/tracker_inputs.hpp"
 #include "fixtures/video_fixture.hpp"
 
 extern char** environ;
 
+using velt::testing::read_text;
 using velt::testing::TempDir;
 using velt::testing::TestVideo;
 using velt::testing::VideoRecipe;
+using velt::testing::walking_right_then_down;
 using velt::testing::write_test_video;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-VideoRecipe walking_blob(int frames, unsigned seed = 1) {
-    VideoRecipe recipe;
-    recipe.size = {96, 72};
-    recipe.frame_count = frames;
-    recipe.texture_seed = seed;
-    recipe.blobs.push_back(
-        {.start = {10, 20}, .legs = {{{85, 20}, frames / 2}, {{85, 60}, frames - frames / 2}}});
-    return recipe;
-}
 
 struct Outcome {
     int status = -1;
@@ -64,11 +58,6 @@ Outcome run(std::vector<std::string> args, bool live = false, bool interrupted =
     const int status = velt::cli::run_velt_track(args, out, err, interrupt, live);
     ::testing::internal::GetCapturedStdout();
     return {status, out.str(), err.str()};
-}
-
-std::string text_of(const std::string& path) {
-    auto text = velt::read_file(path);
-    return text.ok() ? *text : std::string();
 }
 
 std::string data_of(const TestVideo& video) { return velt::fname_to_data(video.path().string()); }
@@ -133,7 +122,7 @@ TEST(VeltTrack, NumbersAtTheirBoundRunAndPastItExitWithTwo) {
     };
     for (const Case& c : cases) {
         TempDir dir;
-        const TestVideo video = write_test_video(dir / "clip.mkv", walking_blob(12));
+        const TestVideo video = write_test_video(dir / "clip.mkv", walking_right_then_down(12));
         std::vector<std::string> args = c.options;
         args.push_back(video.path().string());
         const Outcome outcome = run(args);
@@ -143,7 +132,7 @@ TEST(VeltTrack, NumbersAtTheirBoundRunAndPastItExitWithTwo) {
             // animal is found nowhere, which fails the video but is no usage
             // error, and its track is written as there was no data file.
             EXPECT_NE(outcome.status, velt::cli::exit_usage) << context << ": " << outcome.err;
-            EXPECT_EQ(velt::read_first_block(text_of(data_of(video))).size(), 12u) << context;
+            EXPECT_EQ(velt::read_first_block(read_text(data_of(video))).size(), 12u) << context;
         } else {
             EXPECT_EQ(outcome.status, velt::cli::exit_usage) << context;
             EXPECT_EQ(outcome.err.rfind("velt-track: " + c.message + "\n", 0), 0u)
@@ -155,8 +144,8 @@ TEST(VeltTrack, NumbersAtTheirBoundRunAndPastItExitWithTwo) {
 
 TEST(VeltTrack, WritesTheSameDataFileAsTheGuiAndReportsAFailedVideo) {
     TempDir dir;
-    const TestVideo first = write_test_video(dir / "first.mkv", walking_blob(30, 1));
-    const TestVideo second = write_test_video(dir / "second.mkv", walking_blob(24, 2));
+    const TestVideo first = write_test_video(dir / "first.mkv", walking_right_then_down(30, 1));
+    const TestVideo second = write_test_video(dir / "second.mkv", walking_right_then_down(24, 2));
     const std::string missing = (dir / "missing.mkv").string();
 
     const Outcome outcome = run({first.path().string(), missing, second.path().string()});
@@ -165,8 +154,8 @@ TEST(VeltTrack, WritesTheSameDataFileAsTheGuiAndReportsAFailedVideo) {
                                                                missing + " (no such file)"}));
     EXPECT_FALSE(fs::exists(velt::fname_to_data(missing)));
 
-    const std::string first_text = text_of(data_of(first));
-    const std::string second_text = text_of(data_of(second));
+    const std::string first_text = read_text(data_of(first));
+    const std::string second_text = read_text(data_of(second));
     EXPECT_EQ(velt::read_first_block(first_text).size(), 30u);
     EXPECT_EQ(velt::read_first_block(second_text).size(), 24u);
     EXPECT_EQ(first_text, as_the_gui_writes(first, {}));
@@ -191,10 +180,10 @@ struct BatchCase {
     std::function<Batch(const fs::path& dir)> make;
 };
 
-std::string bytes_of(const fs::path& path) { return text_of(path.string()); }
+std::string bytes_of(const fs::path& path) { return read_text(path.string()); }
 
 VideoRecipe png_walk(int frames) {
-    VideoRecipe recipe = walking_blob(frames);
+    VideoRecipe recipe = walking_right_then_down(frames);
     recipe.codec = velt::testing::VideoCodec::png_avi;
     return recipe;
 }
@@ -208,7 +197,8 @@ const BatchCase batch_cases[] = {
     {"SharedDataFile",
      [](const fs::path& dir) {
          const std::string a = write_test_video(dir / "a.avi", png_walk(30)).path().string();
-         const std::string b = write_test_video(dir / "a.mkv", walking_blob(24)).path().string();
+         const std::string b =
+             write_test_video(dir / "a.mkv", walking_right_then_down(24)).path().string();
          return Batch{{a, b},
                       velt::cli::exit_not_tracked,
                       {b + ": its data file would replace the track of " + a},
@@ -216,7 +206,8 @@ const BatchCase batch_cases[] = {
      }},
     {"SharedDataFileWithSeveralJobs",
      [](const fs::path& dir) {
-         const std::string a = write_test_video(dir / "a.mkv", walking_blob(30)).path().string();
+         const std::string a =
+             write_test_video(dir / "a.mkv", walking_right_then_down(30)).path().string();
          const std::string b = write_test_video(dir / "a.avi", png_walk(24)).path().string();
          return Batch{{"--jobs", "2", a, b},
                       velt::cli::exit_not_tracked,
@@ -227,7 +218,8 @@ const BatchCase batch_cases[] = {
      [](const fs::path& dir) {
          fs::create_directory(dir / "sub");
          fs::create_directory_symlink(dir, dir / "here");
-         const std::string a = write_test_video(dir / "a.mkv", walking_blob(30)).path().string();
+         const std::string a =
+             write_test_video(dir / "a.mkv", walking_right_then_down(30)).path().string();
          const std::string b = write_test_video(dir / "a.avi", png_walk(24)).path().string();
          const std::string b2 = (dir / "sub" / ".." / "a.avi").string();
          const std::string b3 = (dir / "here" / "a.avi").string();
@@ -242,7 +234,7 @@ const BatchCase batch_cases[] = {
          const std::string video =
              write_test_video(dir / "clip.data", png_walk(20)).path().string();
          const std::string other =
-             write_test_video(dir / "other.mkv", walking_blob(20)).path().string();
+             write_test_video(dir / "other.mkv", walking_right_then_down(20)).path().string();
          return Batch{{video, other},
                       velt::cli::exit_not_tracked,
                       {video + ": " + velt::check_own_data_file(video).error()},
@@ -264,7 +256,7 @@ const BatchCase batch_cases[] = {
      [](const fs::path& dir) {
          const std::string pipe = make_fifo(dir / "pipe.avi");
          const std::string video =
-             write_test_video(dir / "walk.mkv", walking_blob(20)).path().string();
+             write_test_video(dir / "walk.mkv", walking_right_then_down(20)).path().string();
          return Batch{{pipe, video},
                       velt::cli::exit_not_tracked,
                       {pipe + ": Error opening file: " + pipe + " (a named pipe, not a file)"},
@@ -274,7 +266,7 @@ const BatchCase batch_cases[] = {
      }},
     {"DamagedFrames",
      [](const fs::path& dir) {
-         VideoRecipe recipe = walking_blob(40);
+         VideoRecipe recipe = walking_right_then_down(40);
          recipe.codec = velt::testing::VideoCodec::mjpg_avi;
          const std::string video = write_test_video(dir / "cut.avi", recipe).path().string();
          velt::testing::damage_avi_frames(video, {25, 31});
@@ -287,7 +279,7 @@ const BatchCase batch_cases[] = {
      }},
     {"NoFrameDecodes",
      [](const fs::path& dir) {
-         VideoRecipe recipe = walking_blob(20);
+         VideoRecipe recipe = walking_right_then_down(20);
          recipe.codec = velt::testing::VideoCodec::mjpg_avi;
          const std::string video = write_test_video(dir / "gone.avi", recipe).path().string();
          std::vector<int> all;
@@ -299,7 +291,7 @@ const BatchCase batch_cases[] = {
              "{y}\n[\n5 6\n]";
          EXPECT_TRUE(velt::write_file_atomic(data, old_track, fs::perms(0644)));
          const std::string other =
-             write_test_video(dir / "other.mkv", walking_blob(20)).path().string();
+             write_test_video(dir / "other.mkv", walking_right_then_down(20)).path().string();
          // Differential: no background to estimate first, the frames alone fail.
          return Batch{{"--method", "differential", video, other},
                       velt::cli::exit_not_tracked,
@@ -309,7 +301,7 @@ const BatchCase batch_cases[] = {
      }},
     {"NothingFound",
      [](const fs::path& dir) {
-         VideoRecipe recipe = walking_blob(20);
+         VideoRecipe recipe = walking_right_then_down(20);
          recipe.blobs.clear();
          const std::string kept = write_test_video(dir / "kept.mkv", recipe).path().string();
          const std::string fresh = write_test_video(dir / "fresh.mkv", recipe).path().string();
@@ -329,7 +321,7 @@ const BatchCase batch_cases[] = {
      }},
     {"OneFrame",
      [](const fs::path& dir) {
-         VideoRecipe recipe = walking_blob(2);
+         VideoRecipe recipe = walking_right_then_down(2);
          recipe.frame_count = 1;
          const std::string video = write_test_video(dir / "one.mkv", recipe).path().string();
          // The frame is its own background: nothing is found in it.
@@ -366,8 +358,8 @@ TEST_P(VeltTrackBatch, EndsAsExpected) {
     EXPECT_EQ(outcome.status, batch.status) << outcome.err;
     EXPECT_EQ(lines_of(outcome.err), batch.err);
     for (const auto& [data, lines] : batch.tracks)
-        EXPECT_EQ(velt::read_first_block(text_of(data)).size(), lines) << data;
-    for (const auto& [path, content] : batch.kept) EXPECT_EQ(text_of(path), content) << path;
+        EXPECT_EQ(velt::read_first_block(read_text(data)).size(), lines) << data;
+    for (const auto& [path, content] : batch.kept) EXPECT_EQ(read_text(path), content) << path;
     for (const std::string& path : batch.absent) EXPECT_FALSE(fs::exists(path)) << path;
 }
 
@@ -376,7 +368,7 @@ INSTANTIATE_TEST_SUITE_P(Inputs, VeltTrackBatch, ::testing::ValuesIn(batch_cases
 
 TEST(VeltTrack, OptionsReachTheTrackerAndTheHeader) {
     TempDir dir;
-    const TestVideo video = write_test_video(dir / "walk.mkv", walking_blob(30));
+    const TestVideo video = write_test_video(dir / "walk.mkv", walking_right_then_down(30));
     const Outcome absolute =
         run({"--threshold", "0.5", "--blur=3", "--format", "{frame_n} {x} {y} {valid}", "--units",
              "mm", "--coefficient", "0.125", video.path().string()});
@@ -388,7 +380,7 @@ TEST(VeltTrack, OptionsReachTheTrackerAndTheHeader) {
     velt::HeaderFields calibration;
     calibration.units = "mm";
     calibration.coefficient = 0.125;
-    const std::string written = text_of(data_of(video));
+    const std::string written = read_text(data_of(video));
     EXPECT_EQ(written, as_the_gui_writes(video, params, calibration));
     EXPECT_NE(written.find("\nCoefficient: 0.125000\nUnits: mm\n"), std::string::npos);
 
@@ -400,7 +392,7 @@ TEST(VeltTrack, OptionsReachTheTrackerAndTheHeader) {
     input.params.buffer = 4;
     const velt::RunResult expected = velt::process_diff(input, {});
     ASSERT_TRUE(expected.ok());
-    EXPECT_EQ(text_of(data_of(video)), expected.data_text);
+    EXPECT_EQ(read_text(data_of(video)), expected.data_text);
 }
 
 TEST(VeltTrack, SeveralJobsTrackEveryVideoAlike) {
@@ -409,21 +401,21 @@ TEST(VeltTrack, SeveralJobsTrackEveryVideoAlike) {
     std::vector<std::string> args{"--jobs", "3"};
     for (unsigned i = 0; i < 4; ++i) {
         videos.push_back(write_test_video(dir / ("trial" + std::to_string(i) + ".mkv"),
-                                          walking_blob(20 + 2 * i, i + 1)));
+                                          walking_right_then_down(20 + 2 * i, i + 1)));
         args.push_back(videos.back().path().string());
     }
     const Outcome outcome = run(args);
     EXPECT_EQ(outcome.status, velt::cli::exit_tracked) << outcome.err;
     EXPECT_TRUE(outcome.err.empty()) << outcome.err;
     for (const TestVideo& video : videos) {
-        EXPECT_EQ(text_of(data_of(video)), as_the_gui_writes(video, {})) << video.path();
+        EXPECT_EQ(read_text(data_of(video)), as_the_gui_writes(video, {})) << video.path();
     }
 }
 
 TEST(VeltTrack, InterruptedCommandWritesNothingAndSaysSo) {
     TempDir dir;
-    const TestVideo first = write_test_video(dir / "first.mkv", walking_blob(20));
-    const TestVideo second = write_test_video(dir / "second.mkv", walking_blob(20));
+    const TestVideo first = write_test_video(dir / "first.mkv", walking_right_then_down(20));
+    const TestVideo second = write_test_video(dir / "second.mkv", walking_right_then_down(20));
     const Outcome outcome =
         run({"--jobs", "2", first.path().string(), second.path().string()}, false, true);
     EXPECT_EQ(outcome.status, velt::cli::exit_not_tracked);
@@ -439,7 +431,7 @@ TEST(VeltTrack, InterruptedCommandWritesNothingAndSaysSo) {
 
 TEST(VeltTrack, ProgressBarsOnlyOnATerminalAndNotWhenQuiet) {
     TempDir dir;
-    const TestVideo video = write_test_video(dir / "walk.mkv", walking_blob(30));
+    const TestVideo video = write_test_video(dir / "walk.mkv", walking_right_then_down(30));
     const std::string path = video.path().string();
 
     const Outcome live = run({path}, true);
@@ -472,7 +464,7 @@ TEST(VeltTrack, BarShowsTheShareOfFramesDone) {
 // with --verbose; the warning about the frames missing always does.
 TEST(VeltTrack, DecoderMessagesOnlyWhenVerbose) {
     TempDir dir;
-    VideoRecipe recipe = walking_blob(40);
+    VideoRecipe recipe = walking_right_then_down(40);
     recipe.codec = velt::testing::VideoCodec::png_avi;
     recipe.broken_frame = 25;
     const std::string video = write_test_video(dir / "cut.avi", recipe).path().string();
@@ -516,7 +508,7 @@ TEST(VeltTrack, DecoderMessagesOnlyWhenVerbose) {
         EXPECT_EQ(::waitpid(pid, &status, 0), pid);
         EXPECT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), velt::cli::exit_tracked);
-        return text_of(err_path);
+        return read_text(err_path);
     };
 
     EXPECT_EQ(run_program({video}), warning);
@@ -524,7 +516,7 @@ TEST(VeltTrack, DecoderMessagesOnlyWhenVerbose) {
     const std::string verbose = run_program({"--verbose", video});
     EXPECT_NE(verbose.find("[png @ "), std::string::npos) << verbose;
     EXPECT_NE(verbose.find(warning), std::string::npos) << verbose;
-    EXPECT_EQ(velt::read_first_block(text_of(velt::fname_to_data(video))).size(), 40u);
+    EXPECT_EQ(velt::read_first_block(read_text(velt::fname_to_data(video))).size(), 40u);
 }
 
 // Ctrl+C in the middle of a batch: the command stops, every data file on
@@ -534,7 +526,7 @@ TEST(VeltTrack, CtrlCLeavesNoPartialDataFile) {
     std::vector<std::string> videos;
     // Long enough that the batch is still running when the signal comes.
     for (unsigned i = 0; i < 6; ++i) {
-        VideoRecipe recipe = walking_blob(400, i + 1);
+        VideoRecipe recipe = walking_right_then_down(400, i + 1);
         recipe.size = {160, 120};
         videos.push_back(
             write_test_video(dir / ("trial" + std::to_string(i) + ".mkv"), recipe).path().string());
@@ -567,7 +559,7 @@ TEST(VeltTrack, CtrlCLeavesNoPartialDataFile) {
     ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal instead of stopping";
     EXPECT_EQ(WEXITSTATUS(status), velt::cli::exit_not_tracked);
 
-    const std::string err = text_of(err_path);
+    const std::string err = read_text(err_path);
     int untracked = 0;
     for (const std::string& video : videos) {
         const std::string data = velt::fname_to_data(video);
@@ -576,7 +568,7 @@ TEST(VeltTrack, CtrlCLeavesNoPartialDataFile) {
             EXPECT_NE(err.find(video + ": interrupted"), std::string::npos) << video << "\n" << err;
             continue;
         }
-        const std::string text = text_of(data);
+        const std::string text = read_text(data);
         EXPECT_EQ(text.rfind("Frames: 400\n", 0), 0u) << data;
         EXPECT_EQ(velt::read_first_block(text).size(), 400u) << data;
         EXPECT_EQ(text.back(), ']') << data;

@@ -16,6 +16,7 @@
 #include "core/tracking/tracking_run.hpp"
 #include "core/vid/background.hpp"
 #include "fixtures/temp_dir.hpp"
+#include "fixtures/tracker_inputs.hpp"
 #include "fixtures/video_fixture.hpp"
 
 using velt::RunCallbacks;
@@ -24,51 +25,21 @@ using velt::RunOutcome;
 using velt::RunResult;
 using velt::Track;
 using velt::testing::Blob;
+using velt::testing::data_file_of;
+using velt::testing::estimated_background;
+using velt::testing::file_text;
+using velt::testing::input_for;
 using velt::testing::TempDir;
 using velt::testing::TestVideo;
 using velt::testing::VideoCodec;
 using velt::testing::VideoRecipe;
+using velt::testing::walking_blob;
 using velt::testing::write_test_video;
 
 namespace {
 
-// A blob that never stands in the same place in two of the four background
-// samples (frames 0, 4, 7 and 11 of 60), so the background is the bare arena.
-VideoRecipe walking_blob() {
-    VideoRecipe recipe;
-    recipe.size = {120, 90};
-    recipe.frame_count = 60;
-    recipe.blobs.push_back(
-        {.start = {12, 40}, .legs = {{{108, 40}, 24}, {{108, 12}, 14}, {{60, 12}, 22}}});
-    return recipe;
-}
-
-RunInput input_for(const TestVideo& video, double fraction = 0.25, int64_t blur = 5) {
-    RunInput input;
-    input.video_path = video.path().string();
-    input.params.fraction = fraction;
-    input.params.blur = blur;
-    return input;
-}
-
-velt::BackgroundSource estimated_background(const std::string& path) {
-    return [path] {
-        velt::BackgroundCache cache;
-        return velt::get_bg_mul(cache, path);
-    };
-}
-
 RunResult track(const RunInput& input, const RunCallbacks& callbacks = {}) {
     return velt::process2(input, estimated_background(input.video_path), callbacks);
-}
-
-std::string data_file_of(const TestVideo& video) {
-    return velt::fname_to_data(video.path().string());
-}
-
-std::string file_text(const std::string& path) {
-    auto text = velt::read_file(path);
-    return text.ok() ? *text : std::string("<unreadable: " + text.error() + ">");
 }
 
 double distance(cv::Point a, int64_t x, int64_t y) {

@@ -16,6 +16,7 @@
 #include "core/tracking/tracking_run.hpp"
 #include "fixtures/damaged_avi.hpp"
 #include "fixtures/temp_dir.hpp"
+#include "fixtures/tracker_inputs.hpp"
 #include "fixtures/video_fixture.hpp"
 
 using velt::RunInput;
@@ -23,10 +24,12 @@ using velt::RunOutcome;
 using velt::RunResult;
 using velt::Track;
 using velt::testing::damage_avi_frames;
+using velt::testing::file_text;
 using velt::testing::TempDir;
 using velt::testing::TestVideo;
 using velt::testing::VideoCodec;
 using velt::testing::VideoRecipe;
+using velt::testing::walking_blob;
 using velt::testing::write_test_video;
 
 namespace {
@@ -36,16 +39,6 @@ namespace fs = std::filesystem;
 enum class Tracker { absolute, differential, multiple };
 
 constexpr int video_frames = 60;
-
-VideoRecipe walking_blob(VideoCodec codec) {
-    VideoRecipe recipe;
-    recipe.size = {120, 90};
-    recipe.frame_count = video_frames;
-    recipe.codec = codec;
-    recipe.blobs.push_back(
-        {.start = {12, 40}, .legs = {{{108, 40}, 24}, {{108, 12}, 14}, {{60, 12}, 22}}});
-    return recipe;
-}
 
 // The bare arena, as the trackers take a background: grey, unblurred. It
 // comes from the recipe, so that a damaged first frame cannot spoil it.
@@ -77,11 +70,6 @@ RunResult track(Tracker tracker, const TestVideo& video, int64_t threads = 1,
             return velt::process_multiple(input, arena_of(video), {});
     }
     return velt::process2(input, arena_of(video), {});
-}
-
-std::string file_text(const std::string& path) {
-    auto text = velt::read_file(path);
-    return text.ok() ? *text : std::string("<unreadable: " + text.error() + ">");
 }
 
 bool contains(const std::vector<int64_t>& frames, int64_t frame) {

@@ -14,6 +14,7 @@
 #include "core/vid/background.hpp"
 #include "fixtures/multi_animal_video.hpp"
 #include "fixtures/temp_dir.hpp"
+#include "fixtures/tracker_inputs.hpp"
 #include "fixtures/video_fixture.hpp"
 
 using velt::RunCallbacks;
@@ -23,6 +24,7 @@ using velt::RunResult;
 using velt::Track;
 using velt::TrackAssignment;
 using velt::testing::Blob;
+using velt::testing::estimated_background;
 using velt::testing::TempDir;
 using velt::testing::TestVideo;
 using velt::testing::VideoRecipe;
@@ -64,21 +66,11 @@ double distance(cv::Point a, int64_t x, int64_t y) {
     return std::hypot(static_cast<double>(a.x - x), static_cast<double>(a.y - y));
 }
 
-RunInput input_for(const TestVideo& video, int64_t animals, int64_t blur = 6,
-                   double fraction = 0.0) {
-    RunInput input;
-    input.video_path = video.path().string();
+RunInput animals_input(const TestVideo& video, int64_t animals, int64_t blur = 6,
+                       double fraction = 0.0) {
+    RunInput input = velt::testing::input_for(video, fraction, blur);
     input.params.animals = animals;
-    input.params.blur = blur;
-    input.params.fraction = fraction;
     return input;
-}
-
-velt::BackgroundSource estimated_background(const std::string& path) {
-    return [path] {
-        velt::BackgroundCache cache;
-        return velt::get_bg_mul(cache, path);
-    };
 }
 
 RunResult track(const RunInput& input, const RunCallbacks& callbacks = {}) {
@@ -164,7 +156,7 @@ TEST(TrackAssignment, AnAnimalNeverFoundHasNoRecords) {
 TEST(MultiAnimalTracker, TwoAnimalsFarApartKeepTheirOwnPositionsInEveryFrame) {
     TempDir dir;
     const TestVideo video = write_test_video(dir / "two.mkv", two_apart());
-    const RunResult result = track(input_for(video, 2));
+    const RunResult result = track(animals_input(video, 2));
     ASSERT_TRUE(result.ok()) << result.failure();
     EXPECT_EQ(result.frames, 40);
     EXPECT_EQ(result.header.animals, 2);
@@ -211,7 +203,7 @@ TEST(MultiAnimalTracker, AnimalsCloserThanTheBlankedSquareGiveOnePeak) {
         {.start = {110, 20}, .legs = {{{58, 45}, 10}, {{58, 45}, 20}, {{10, 70}, 30}}});
     TempDir dir;
     const TestVideo video = write_test_video(dir / "close.mkv", recipe);
-    const RunResult result = track(input_for(video, 2));
+    const RunResult result = track(animals_input(video, 2));
     ASSERT_TRUE(result.ok()) << result.failure();
     const std::vector<Track> blocks = blocks_of(result);
     ASSERT_EQ(blocks.size(), 2u);
@@ -242,7 +234,7 @@ TEST(MultiAnimalTracker, FramesWithoutDifferenceHaveNoLinesAndOneAnimalIsFollowe
     TempDir dir;
     const TestVideo video = write_test_video(dir / "late.mkv", recipe);
 
-    const RunResult result = track(input_for(video, 1));
+    const RunResult result = track(animals_input(video, 1));
     ASSERT_TRUE(result.ok()) << result.failure();
     const std::vector<Track> blocks = blocks_of(result);
     ASSERT_EQ(blocks.size(), 1u);
@@ -280,7 +272,7 @@ TEST(MultiAnimalTracker, AnAnimalNeverFoundGetsAnEmptyBlockAndTheOthersStayIntac
     recipe.blobs.push_back({.start = {-30, -30}, .legs = {{{-30, -30}, 18}, {{40, 30}, 1}}});
     TempDir dir;
     const TestVideo video = write_test_video(dir / "once.mkv", recipe);
-    const RunResult result = track(input_for(video, 3));
+    const RunResult result = track(animals_input(video, 3));
     ASSERT_TRUE(result.ok()) << result.failure();
     const std::string& text = result.data_text;
     // The numbered animal's block, then two blocks without lines.
@@ -310,7 +302,7 @@ TEST(MultiAnimalTracker, RefusesWhatItCannotRunWithAndWritesNothing) {
     };
     for (const Case& c : {Case{0, 6, "animal count"}, Case{-2, 6, "animal count"},
                           Case{1001, 6, "animal count"}, Case{2, 0, "Blur radius"}}) {
-        const RunResult result = track(input_for(video, c.animals, c.blur));
+        const RunResult result = track(animals_input(video, c.animals, c.blur));
         EXPECT_EQ(result.outcome, RunOutcome::failed) << c.animals << " " << c.blur;
         EXPECT_NE(result.error.find(c.says), std::string::npos) << result.error;
         EXPECT_FALSE(std::filesystem::exists(result.data_path));
@@ -320,7 +312,7 @@ TEST(MultiAnimalTracker, RefusesWhatItCannotRunWithAndWritesNothing) {
 TEST(MultiAnimalTracker, CancelWritesNothingAndAPictureMarksEveryPeak) {
     TempDir dir;
     const TestVideo video = write_test_video(dir / "two.mkv", two_apart());
-    RunInput input = input_for(video, 2);
+    RunInput input = animals_input(video, 2);
     input.pointer = cv::Mat(40, 56, CV_8UC4, cv::Scalar(255, 255, 255, 255));
     std::atomic<bool> cancel{false};
     int pictures = 0;

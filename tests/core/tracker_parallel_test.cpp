@@ -13,6 +13,7 @@
 #include "core/tracking/tracking_run.hpp"
 #include "core/vid/background.hpp"
 #include "fixtures/temp_dir.hpp"
+#include "fixtures/tracker_inputs.hpp"
 #include "fixtures/video_fixture.hpp"
 
 using velt::RunCallbacks;
@@ -20,6 +21,7 @@ using velt::RunInput;
 using velt::RunOutcome;
 using velt::RunResult;
 using velt::testing::Blob;
+using velt::testing::file_text;
 using velt::testing::TempDir;
 using velt::testing::TestVideo;
 using velt::testing::VideoCodec;
@@ -89,11 +91,6 @@ RunResult track(Tracker tracker, const std::string& video, int64_t threads,
             return velt::process_multiple(input, background, callbacks);
     }
     return velt::process2(input, background, callbacks);
-}
-
-std::string file_text(const std::string& path) {
-    auto text = velt::read_file(path);
-    return text.ok() ? *text : std::string("<unreadable>");
 }
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -281,20 +278,26 @@ TEST(ParallelTracking, CancelStopsEveryWorkerAndWritesNothing) {
 
     for (const Tracker tracker : {Tracker::absolute, Tracker::differential, Tracker::multiple}) {
         std::atomic<bool> cancel{false};
-        int64_t last_progress = -1;
+        std::vector<int64_t> reports;
         RunCallbacks callbacks;
         callbacks.cancel = &cancel;
         callbacks.progress = [&](int64_t processed, int64_t) {
-            last_progress = processed;
+            reports.push_back(processed);
             cancel = true;
         };
         const RunResult result = track(tracker, video, 2, callbacks);
         EXPECT_EQ(result.outcome, RunOutcome::cancelled) << result.failure();
         EXPECT_EQ(result.workers, 2);
-        // The last report, made when every worker had stopped, counts the
-        // frames scored in all: far fewer than the video has.
-        EXPECT_GE(last_progress, 0);
-        EXPECT_LT(last_progress, recipe.frame_count / 2);
+        ASSERT_FALSE(reports.empty());
+        EXPECT_GE(reports.front(), 0);
+        // Every report after the first was counted with the cancel already
+        // set, and from then on each worker scores at most the frame it was
+        // on: the last report, made when every worker had stopped, counts at
+        // most one frame a worker more than the second.
+        if (reports.size() > 1) {
+            EXPECT_LE(reports.back(), reports[1] + result.workers)
+                << "tracker " << static_cast<int>(tracker);
+        }
         EXPECT_EQ(file_text(data), "earlier track");
     }
 }

@@ -22,6 +22,7 @@
 #include "core/analysis/grid_map.hpp"
 #include "core/common/file_io.hpp"
 #include "fixtures/arena_video.hpp"
+#include "fixtures/gui_helpers.hpp"
 #include "fixtures/temp_dir.hpp"
 #include "fixtures/tracks.hpp"
 #include "gui/app/image_canvas.hpp"
@@ -33,6 +34,9 @@
 
 using namespace velt::gui;
 namespace fs = std::filesystem;
+using velt::testing::choose;
+using velt::testing::outputs;
+using velt::testing::window;
 
 namespace {
 
@@ -47,20 +51,6 @@ std::string data_file(const Points& track, const std::string& calibration = "") 
            "Version: v2\nFormat: {frame_n}: {x} {y} {delta, f3}\n[\n" +
            velt::testing::coordinate_lines(track) + "\n]";
 }
-
-void choose(const QString& menu_name, const QString& item) {
-    QMenu* menu = state().main_menu->findChild<QMenu*>(menu_name, Qt::FindDirectChildrenOnly);
-    QVERIFY(menu);
-    for (QAction* action : menu->actions()) {
-        if (action->objectName() == item) {
-            action->trigger();
-            return;
-        }
-    }
-    QFAIL(qPrintable("no menu item " + item));
-}
-
-QWidget* window(const char* name) { return state().windows.value(name); }
 
 // Types `texts` into the entries named in `names` of the window `name`,
 // then presses its Ok.
@@ -88,18 +78,6 @@ QStringList form_rows(QWidget* form) {
         if (text && entry) rows << text->text() + " " + entry->text();
     }
     return rows;
-}
-
-// The texts of the visible output windows titled `title`.
-QStringList outputs(const QString& title) {
-    QStringList texts;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (!w->isVisible() || w->windowTitle() != title) continue;
-        if (auto* text = w->findChild<QPlainTextEdit*>("output_text")) {
-            texts << text->toPlainText();
-        }
-    }
-    return texts;
 }
 
 QImage shown() { return frame_display()->image(); }

@@ -5,9 +5,11 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <QtTest>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <opencv2/imgproc.hpp>
@@ -105,6 +107,24 @@ private:
         QTRY_VERIFY_WITH_TIMEOUT(!tracking_running(), timeout_ms);
     }
 
+    // The same, to the end of the run and of the ghost check it starts: the
+    // run's job and the check are objects of the application's that go once
+    // they have delivered, so a notice that has not come by then never will.
+    void process_to_the_verdict() {
+        const QObjectList before = qApp->children();
+        start_processing();
+        QList<QPointer<QObject>> started;
+        for (QObject* child : qApp->children()) {
+            if (!before.contains(child) && child->metaObject() == &QObject::staticMetaObject)
+                started << child;
+        }
+        QVERIFY(!started.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(started.cbegin(), started.cend(),
+                                             [](const QPointer<QObject>& o) { return o.isNull(); }),
+                                 timeout_ms);
+        QVERIFY(!tracking_running());
+    }
+
     // The ghost notices on the screen.
     static QList<QMessageBox*> notice_boxes() {
         QList<QMessageBox*> boxes;
@@ -154,8 +174,7 @@ private slots:
             QString("(%1, %2)").arg(checked->ghost->place.x).arg(checked->ghost->place.y)));
 
         // Once per video.
-        process();
-        QTest::qWait(500);
+        process_to_the_verdict();
         QCOMPARE(notices().size(), 1);
     }
 
@@ -228,9 +247,8 @@ private slots:
 
     void process_is_silent_on_a_walking_animal() {
         const TestVideo video = select(false, 2);
-        process();
+        process_to_the_verdict();
         QVERIFY(fs::exists(velt::fname_to_data(video.path().string())));
-        QTest::qWait(1000);
         QVERIFY2(notices().isEmpty(), qPrintable(notices().join("; ")));
     }
 
@@ -258,8 +276,7 @@ private slots:
         QVERIFY(same_pixels(*saved, arena));
 
         // Tracked with the saved background, the run needs no notice.
-        process();
-        QTest::qWait(1000);
+        process_to_the_verdict();
         QVERIFY2(notices().isEmpty(), qPrintable(notices().join("; ")));
     }
 };

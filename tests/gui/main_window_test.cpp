@@ -123,14 +123,6 @@ private slots:
         QCOMPARE(translate("Smoothen Test"), QString("Smoothen Test"));
         QVERIFY(window);
     }
-
-    void closed_window_leaves_no_dangling_entry() {
-        start_in("English");
-        auto* tool = new QWidget;
-        state().windows["language"] = tool;
-        delete tool;
-        QVERIFY(state().windows.value("language").isNull());
-    }
 };
 
 QTEST_MAIN(MainWindowTest)

@@ -21,6 +21,7 @@
 #include "core/track/coordinate_reader.hpp"
 #include "core/track/data_file.hpp"
 #include "fixtures/damaged_avi.hpp"
+#include "fixtures/tracker_inputs.hpp"
 #include "fixtures/video_fixture.hpp"
 #include "gui/app/current_video.hpp"
 #include "gui/app/image_canvas.hpp"
@@ -37,21 +38,12 @@ using namespace velt::gui;
 namespace fs = std::filesystem;
 
 using velt::testing::texts_of;
+using velt::testing::walking_blob;
 
 namespace {
 
 constexpr int run_timeout_ms = 60000;
 const QString default_format = "{frame_n}: {x} {y} {delta, f3}";
-
-// A blob that is never in one place in two of the background's samples.
-velt::testing::VideoRecipe walking_blob() {
-    velt::testing::VideoRecipe recipe;
-    recipe.size = {120, 90};
-    recipe.frame_count = 60;
-    recipe.blobs.push_back(
-        {.start = {12, 40}, .legs = {{{108, 40}, 24}, {{108, 12}, 14}, {{60, 12}, 22}}});
-    return recipe;
-}
 
 // Many small frames: a run that is still going when the test acts on it.
 velt::testing::VideoRecipe long_video() {
@@ -659,8 +651,15 @@ private slots:
             QCOMPARE(picture.size(), QSize(120, 90));
             shown.push_back(index);
             events << "picture";
-            // A slow display.
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            // A display so slow that it is still on its first picture when
+            // the tracker has written the data file, every frame scored.
+            if (shown.size() == 1) {
+                const auto deadline =
+                    std::chrono::steady_clock::now() + std::chrono::milliseconds(run_timeout_ms);
+                while (!fs::exists(data_of(video)) && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                QVERIFY(fs::exists(data_of(video)));
+            }
         };
         velt::RunResult ended;
         sinks.finished = [&](const velt::RunResult& result) {

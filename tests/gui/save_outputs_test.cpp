@@ -18,6 +18,7 @@
 
 #include "core/common/file_io.hpp"
 #include "fixtures/arena_video.hpp"
+#include "fixtures/gui_helpers.hpp"
 #include "fixtures/temp_dir.hpp"
 #include "gui/app/save_image.hpp"
 #include "gui/app/state.hpp"
@@ -27,6 +28,7 @@
 
 using namespace velt::gui;
 namespace fs = std::filesystem;
+using velt::testing::choose;
 
 namespace {
 
@@ -74,18 +76,6 @@ private:
     std::string received_;
     std::thread thread_;
 };
-
-void choose(const QString& menu_name, const QString& item) {
-    QMenu* menu = state().main_menu->findChild<QMenu*>(menu_name, Qt::FindDirectChildrenOnly);
-    QVERIFY(menu);
-    for (QAction* action : menu->actions()) {
-        if (action->objectName() == item) {
-            action->trigger();
-            return;
-        }
-    }
-    QFAIL(qPrintable("no menu item " + item));
-}
 
 }  // namespace
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "fixtures/arena_video.hpp"
+#include "fixtures/gui_helpers.hpp"
 #include "fixtures/temp_dir.hpp"
 #include "gui/app/image_canvas.hpp"
 #include "gui/app/state.hpp"
@@ -29,10 +30,12 @@
 
 using namespace velt::gui;
 namespace fs = std::filesystem;
-
+using velt::testing::child;
+using velt::testing::read_text;
 using velt::testing::same_picture;
 using velt::testing::texts_of;
 using velt::testing::to_bgr;
+using velt::testing::window;
 
 namespace {
 
@@ -77,27 +80,12 @@ cv::Scalar ramp(size_t i, size_t n) {
     return {std::trunc(255.0 - x), 0.0, std::trunc(x)};
 }
 
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
 QList<QWidget*> visible_windows(const QString& title) {
     QList<QWidget*> found;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w->isVisible() && w->windowTitle() == title) found << w;
     }
     return found;
-}
-
-QWidget* window(const QString& name) { return state().windows.value(name); }
-
-template <class W>
-W* child(const QString& window_name, const QString& name) {
-    QWidget* w = window(window_name);
-    return w ? w->findChild<W*>(name) : nullptr;
 }
 
 void set_entry(const QString& window_name, const QString& name, const QString& text) {

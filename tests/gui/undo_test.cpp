@@ -20,6 +20,7 @@
 
 #include "core/track/coordinate_reader.hpp"
 #include "fixtures/arena_video.hpp"
+#include "fixtures/gui_helpers.hpp"
 #include "fixtures/temp_dir.hpp"
 #include "fixtures/video_fixture.hpp"
 #include "gui/app/image_canvas.hpp"
@@ -36,9 +37,12 @@
 
 using namespace velt::gui;
 namespace fs = std::filesystem;
-
+using velt::testing::child;
+using velt::testing::click;
+using velt::testing::read_text;
 using velt::testing::same_picture;
 using velt::testing::to_bgr;
+using velt::testing::window;
 
 namespace {
 
@@ -58,23 +62,6 @@ Points spread(int n, int seed) {
     }
     return points;
 }
-
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-QWidget* window(const char* name) { return state().windows.value(name); }
-
-template <class W>
-W* child(const char* window_name, const char* name) {
-    QWidget* w = window(window_name);
-    return w ? w->findChild<W*>(name) : nullptr;
-}
-
-void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 
 QPlainTextEdit* track_view() {
     return qobject_cast<QPlainTextEdit*>(state().entries["text"].data());

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fixtures/arena_video.hpp"
+#include "fixtures/gui_helpers.hpp"
 #include "fixtures/temp_dir.hpp"
 #include "gui/app/state.hpp"
 #include "gui/app/video_selection.hpp"
@@ -21,6 +22,9 @@
 #include "main_window_session.hpp"
 
 using namespace velt::gui;
+using velt::testing::choose;
+using velt::testing::outputs;
+using velt::testing::window;
 
 namespace {
 
@@ -52,20 +56,6 @@ void click_corners(PickingWidget* widget, const Points& corners) {
     for (cv::Point corner : corners) click_pixel(widget, corner);
 }
 
-void choose(const QString& menu_name, const QString& item) {
-    QMenu* menu = state().main_menu->findChild<QMenu*>(menu_name, Qt::FindDirectChildrenOnly);
-    QVERIFY(menu);
-    for (QAction* action : menu->actions()) {
-        if (action->objectName() == item) {
-            action->trigger();
-            return;
-        }
-    }
-    QFAIL(qPrintable("no menu item " + item));
-}
-
-QWidget* window(const char* name) { return state().windows.value(name); }
-
 QPushButton* button(const char* window_name, const char* name) {
     return window(window_name)->findChild<QPushButton*>(name);
 }
@@ -79,18 +69,6 @@ void alt_z(QWidget* w) {
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
     QTest::keyClick(w, Qt::Key_Z, Qt::AltModifier);
-}
-
-// The texts of the visible output windows titled `title`.
-QStringList outputs(const QString& title) {
-    QStringList texts;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (!w->isVisible() || w->windowTitle() != title) continue;
-        if (auto* text = w->findChild<QPlainTextEdit*>("output_text")) {
-            texts << text->toPlainText();
-        }
-    }
-    return texts;
 }
 
 const Points left_zone = {{5, 5}, {30, 5}, {30, 30}, {5, 30}};
