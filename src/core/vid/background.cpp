@@ -4,10 +4,10 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <opencv2/imgproc.hpp>
 
 #include "core/common/diagnostics.hpp"
 #include "core/vid/frames.hpp"
+#include "core/vid/picture_channels.hpp"
 
 namespace velt {
 
@@ -47,21 +47,10 @@ void combine_bytes(const std::uint8_t* __restrict s0, const std::uint8_t* __rest
 }
 
 Result<cv::Mat> to_grey(const cv::Mat& combined) {
-    cv::Mat grey;
-    switch (combined.channels()) {
-        case 1:
-            grey = combined;
-            break;
-        case 3:
-            cv::cvtColor(combined, grey, cv::COLOR_BGR2GRAY);
-            break;
-        case 4:
-            cv::cvtColor(combined, grey, cv::COLOR_BGRA2GRAY);
-            break;
-        default:
-            return Error{"Frames with " + std::to_string(combined.channels()) +
-                         " channels cannot be turned into a grey background"};
-    }
+    auto grey = as_grey(combined);
+    if (!grey)
+        return Error{"Frames with " + std::to_string(combined.channels()) +
+                     " channels cannot be turned into a grey background"};
     return grey;
 }
 

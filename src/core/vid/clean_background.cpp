@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "core/vid/frames.hpp"
-#include "core/vid/grey_frame.hpp"
+#include "core/vid/picture_channels.hpp"
 
 namespace velt {
 
@@ -127,19 +127,8 @@ cv::Mat floor_of(const SamplePlanes& sorted, AnimalContrast contrast) {
 }
 
 cv::Mat grey_sample(const cv::Mat& frame) {
-    cv::Mat grey;
-    switch (frame.channels()) {
-        case 3:
-            grey_of_bgr(frame, grey);
-            break;
-        case 4:
-            cv::cvtColor(frame, grey, cv::COLOR_BGRA2GRAY);
-            break;
-        default:
-            grey = frame;
-            break;
-    }
-    return grey;
+    auto grey = as_grey(frame);
+    return grey ? *grey : frame;
 }
 
 CleanBackground from_samples(SamplePlanes& sorted) {

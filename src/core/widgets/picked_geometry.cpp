@@ -4,21 +4,13 @@
 #include <opencv2/imgproc.hpp>
 #include <string>
 
+#include "core/vid/picture_channels.hpp"
+
 namespace velt {
 
 cv::Mat bgra_copy(const cv::Mat& base) {
-    cv::Mat copy;
-    switch (base.channels()) {
-        case 1:
-            cv::cvtColor(base, copy, cv::COLOR_GRAY2BGRA);
-            break;
-        case 3:
-            cv::cvtColor(base, copy, cv::COLOR_BGR2BGRA);
-            break;
-        default:
-            copy = base.clone();
-    }
-    return copy;
+    auto copy = as_bgra(base);
+    return copy ? *copy : base.clone();
 }
 
 bool PickedPolygon::undo() {
