@@ -7,6 +7,7 @@
 #include "core/analysis/activity.hpp"
 #include "core/analysis/visits.hpp"
 #include "core/track/leading_frames.hpp"
+#include "core/track/step_length.hpp"
 
 namespace velt {
 

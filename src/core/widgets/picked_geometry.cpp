@@ -4,6 +4,7 @@
 #include <opencv2/imgproc.hpp>
 #include <string>
 
+#include "core/track/step_length.hpp"
 #include "core/vid/picture_channels.hpp"
 
 namespace velt {
@@ -32,9 +33,13 @@ bool PolygonSeries::undo() {
 }
 
 double PickedSegment::length() const {
-    const double dx = static_cast<double>(x1) - x2;
-    const double dy = static_cast<double>(y1) - y2;
-    return std::sqrt(dy * dy + dx * dx);
+    Coordinate from;
+    from.X = x1;
+    from.Y = y1;
+    Coordinate to;
+    to.X = x2;
+    to.Y = y2;
+    return step_length(from, to);
 }
 
 cv::Mat& polygon(cv::Mat& matrix, const std::vector<Polygon>& polygons) {
