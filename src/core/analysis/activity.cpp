@@ -101,10 +101,10 @@ std::vector<ActivityLine> activity_lines(const std::vector<ActivityPart>& parts,
 
 Status check_activity(const Track& track, int64_t width, int64_t height, int64_t parts) {
     if (auto usable = bounded_whole("Width", width, 1, max_picture_side); !usable) {
-        return Error{usable.error()};
+        return error_of(usable);
     }
     if (auto usable = bounded_whole("Height", height, 1, max_picture_side); !usable) {
-        return Error{usable.error()};
+        return error_of(usable);
     }
     // No parts is a white graph and an empty table, as it always was; only
     // a number of parts too large to list is refused.
@@ -116,11 +116,11 @@ Status check_activity(const Track& track, int64_t width, int64_t height, int64_t
 Result<ActivityGraph> activity_graph(const Track& track, int64_t width, int64_t height,
                                      int64_t parts, double factor) {
     if (Status checked = check_activity(track, width, height, parts); !checked) {
-        return Error{checked.error()};
+        return error_of(checked);
     }
     const cv::Size size(static_cast<int>(width), static_cast<int>(height));
     auto picture = white_picture(size);
-    if (!picture) return Error{picture.error()};
+    if (!picture) return error_of(picture);
     ActivityGraph graph;
     graph.picture = std::move(*picture);
     // The parts stay equal shares of the whole video; only the jump from where

@@ -22,7 +22,7 @@ std::string three_decimals(double value) {
 
 Result<Track> smoothen(const Track& track, int64_t radius, double time_limit, double duration) {
     if (auto usable = bounded_whole("Radius", radius, 0, max_smoothing_distance); !usable) {
-        return Error{usable.error()};
+        return error_of(usable);
     }
     if (track.empty()) return Track{};
     if (!(duration > 0.0) || !std::isfinite(duration)) {

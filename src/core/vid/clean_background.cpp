@@ -159,7 +159,7 @@ Result<CleanBackground> clean_background_of(std::span<const cv::Mat> samples) {
     if (samples.empty()) return Error{"No frames to estimate the clean background from"};
     SamplePlanes sorted(samples.front().size(), static_cast<int>(samples.size()));
     for (size_t k = 0; k < samples.size(); ++k) {
-        if (auto put = sorted.put(static_cast<int>(k), samples[k]); !put) return Error{put.error()};
+        if (auto put = sorted.put(static_cast<int>(k), samples[k]); !put) return error_of(put);
     }
     return from_samples(sorted);
 }
@@ -175,11 +175,11 @@ Result<CleanBackground> estimate_clean_background(cv::VideoCapture& capture,
             grey = grey_sample(found->second);
         } else {
             auto frame = read_sample_frame(capture, path, frames[k]);
-            if (!frame) return Error{frame.error()};
+            if (!frame) return error_of(frame);
             grey = grey_sample(*frame);
         }
         if (!sorted) sorted.emplace(grey.size(), static_cast<int>(frames.size()));
-        if (auto put = sorted->put(static_cast<int>(k), grey); !put) return Error{put.error()};
+        if (auto put = sorted->put(static_cast<int>(k), grey); !put) return error_of(put);
     }
     if (!sorted) return Error{"No frame of " + path + " to estimate its background from"};
     return from_samples(*sorted);
@@ -187,7 +187,7 @@ Result<CleanBackground> estimate_clean_background(cv::VideoCapture& capture,
 
 Result<CleanBackground> get_clean_background(const std::string& path) {
     cv::VideoCapture capture;
-    if (auto opened = open_video(capture, path); !opened) return Error{opened.error()};
+    if (auto opened = open_video(capture, path); !opened) return error_of(opened);
     return estimate_clean_background(capture, path, sampled_frame_count(capture));
 }
 

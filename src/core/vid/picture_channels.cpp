@@ -59,7 +59,7 @@ Status grey_into(const cv::Mat& picture, cv::Mat& grey) {
 Result<cv::Mat> as_grey(const cv::Mat& picture) {
     cv::Mat grey;
     if (picture.empty()) return grey;
-    if (Status done = grey_into(picture, grey); !done) return Error{done.error()};
+    if (Status done = grey_into(picture, grey); !done) return error_of(done);
     return grey;
 }
 
