@@ -10,16 +10,11 @@
 #include "core/common/bounded_number.hpp"
 #include "core/common/file_io.hpp"
 #include "core/track/leading_frames.hpp"
+#include "core/track/step_length.hpp"
 
 namespace velt {
 
 namespace {
-
-double step_length(const Coordinate& from, const Coordinate& to) {
-    const double dx = static_cast<double>(to.X) - static_cast<double>(from.X);
-    const double dy = static_cast<double>(to.Y) - static_cast<double>(from.Y);
-    return std::sqrt(dx * dx + dy * dy);
-}
 
 // The height of a length on the graph, from 0 to 1. Without a positive
 // finite largest length (no movement, or a factor of 0 or below) every part
@@ -48,12 +43,6 @@ std::string with_decimal_comma(std::string text) {
 }
 
 }  // namespace
-
-double path_length(std::span<const Coordinate> samples) {
-    double pixels = 0.0;
-    for (size_t i = 1; i < samples.size(); ++i) pixels += step_length(samples[i - 1], samples[i]);
-    return pixels;
-}
 
 std::vector<ActivityPart> activity_parts(const Track& track, int64_t parts, double factor,
                                          size_t measured_from) {
@@ -112,10 +101,10 @@ std::vector<ActivityLine> activity_lines(const std::vector<ActivityPart>& parts,
 
 Status check_activity(const Track& track, int64_t width, int64_t height, int64_t parts) {
     if (auto usable = bounded_whole("Width", width, 1, max_picture_side); !usable) {
-        return Error{usable.error()};
+        return error_of(usable);
     }
     if (auto usable = bounded_whole("Height", height, 1, max_picture_side); !usable) {
-        return Error{usable.error()};
+        return error_of(usable);
     }
     // No parts is a white graph and an empty table, as it always was; only
     // a number of parts too large to list is refused.
@@ -127,11 +116,11 @@ Status check_activity(const Track& track, int64_t width, int64_t height, int64_t
 Result<ActivityGraph> activity_graph(const Track& track, int64_t width, int64_t height,
                                      int64_t parts, double factor) {
     if (Status checked = check_activity(track, width, height, parts); !checked) {
-        return Error{checked.error()};
+        return error_of(checked);
     }
     const cv::Size size(static_cast<int>(width), static_cast<int>(height));
     auto picture = white_picture(size);
-    if (!picture) return Error{picture.error()};
+    if (!picture) return error_of(picture);
     ActivityGraph graph;
     graph.picture = std::move(*picture);
     // The parts stay equal shares of the whole video; only the jump from where

@@ -14,6 +14,7 @@
 
 #include "core/common/result.hpp"
 #include "core/track/coordinate.hpp"
+#include "core/track/step_length.hpp"
 
 namespace velt {
 
@@ -32,10 +33,6 @@ struct ActivityPart {
 
     bool operator==(const ActivityPart&) const = default;
 };
-
-// The length in pixels of the path through `samples`: the sum of the
-// straight steps between consecutive samples.
-double path_length(std::span<const Coordinate> samples);
 
 // The parts of `track`; `parts` of 0 or below give none, and so does an
 // empty track. The step from one part's last sample to the next part's first

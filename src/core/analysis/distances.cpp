@@ -8,6 +8,7 @@
 #include "core/common/bounded_number.hpp"
 #include "core/common/diagnostics.hpp"
 #include "core/track/number_text.hpp"
+#include "core/track/step_length.hpp"
 
 namespace velt {
 
@@ -74,8 +75,7 @@ Result<MeanDistance> mean_distance(const Track& first, const Track& second, int6
     for (const SamplePair& pair : kept) {
         const int64_t dx = first[pair.a].X - second[pair.b].X;
         const int64_t dy = first[pair.a].Y - second[pair.b].Y;
-        const double distance = std::hypot(static_cast<double>(dx), static_cast<double>(dy));
-        result.pixels += distance / count;
+        result.pixels += step_length(first[pair.a], second[pair.b]) / count;
         diagnostic_line(std::to_string(pair.a) + " " + std::to_string(pair.b) + " " +
                         std::to_string(dx) + " " + std::to_string(dy));
     }

@@ -8,6 +8,9 @@
 #include <limits>
 #include <numeric>
 #include <opencv2/imgproc.hpp>
+#include <span>
+
+#include "core/track/step_length.hpp"
 
 namespace velt {
 
@@ -16,11 +19,6 @@ namespace {
 enum class Region { none, a, b };
 
 double distance(double x0, double y0, double x1, double y1) { return std::hypot(x0 - x1, y0 - y1); }
-
-double step_length(const Coordinate& p, const Coordinate& q) {
-    return distance(static_cast<double>(p.X), static_cast<double>(p.Y), static_cast<double>(q.X),
-                    static_cast<double>(q.Y));
-}
 
 cv::Point point_of(const Coordinate& c) {
     return {cv::saturate_cast<int>(static_cast<double>(c.X)),
@@ -102,10 +100,7 @@ std::vector<PathSpan> find_paths(const Track& coords, cv::Point a, cv::Point b, 
 }
 
 double path_length(const Track& coords, PathSpan path) {
-    double length = 0.0;
-    for (size_t j = path.first + 1; j < path.end; ++j)
-        length += step_length(coords[j - 1], coords[j]);
-    return length;
+    return path_length(std::span(coords).subspan(path.first, path.end - path.first));
 }
 
 std::vector<cv::Point> mean_path_points(cv::Size size, const Track& coords,

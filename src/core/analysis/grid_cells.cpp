@@ -37,10 +37,10 @@ Result<CellGrid> cell_grid(cv::Size picture, GridSize grid) {
     // No more cells than the background has pixels: one column per pixel of
     // its width, one row per pixel of its height.
     if (auto columns = bounded_whole("X", grid.columns, 1, picture.width); !columns) {
-        return Error{columns.error()};
+        return error_of(columns);
     }
     if (auto rows = bounded_whole("Y", grid.rows, 1, picture.height); !rows) {
-        return Error{rows.error()};
+        return error_of(rows);
     }
     return CellGrid{boundaries(picture.width, grid.columns), boundaries(picture.height, grid.rows)};
 }

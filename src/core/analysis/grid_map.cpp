@@ -242,14 +242,14 @@ Result<cv::Mat> draw_intersection_map(const cv::Mat& background, const std::vect
 
 Result<cv::Mat> sector_map(const cv::Mat& background, const Track& track, GridSize grid) {
     auto cells = cell_grid(background.size(), grid);
-    if (!cells) return Error{cells.error()};
+    if (!cells) return error_of(cells);
     return draw_sector_map(background, sample_counts(*cells, track), track.size());
 }
 
 Result<cv::Mat> intersection_map(const cv::Mat& background, const Track& track, GridSize grid,
                                  int64_t minimum) {
     auto cells = cell_grid(background.size(), grid);
-    if (!cells) return Error{cells.error()};
+    if (!cells) return error_of(cells);
     return draw_intersection_map(background, crossing_counts(*cells, track, minimum));
 }
 

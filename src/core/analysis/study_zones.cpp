@@ -47,11 +47,11 @@ Status check_png_size(const std::string& path, std::string_view bytes) {
 Result<cv::Mat> read_zone_mask(const std::string& path) {
     // Read first, so that a missing file gives the system's reason.
     auto bytes = read_regular_file(path);
-    if (!bytes) return Error{bytes.error()};
+    if (!bytes) return error_of(bytes);
     if (bytes->size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
         return Error{path + ": the picture file is too large"};
     }
-    if (auto size = check_png_size(path, *bytes); !size) return Error{size.error()};
+    if (auto size = check_png_size(path, *bytes); !size) return error_of(size);
     cv::Mat picture;
     try {
         const cv::Mat encoded(1, static_cast<int>(bytes->size()), CV_8UC1, bytes->data());
@@ -76,7 +76,7 @@ Result<std::vector<StudyZone>> load_zones(const std::vector<ZoneText>& texts) {
         StudyZone zone{text, {}};
         if (!text.mask_path.empty()) {
             auto mask = read_zone_mask(text.mask_path);
-            if (!mask) return Error{mask.error()};
+            if (!mask) return error_of(mask);
             zone.mask = std::move(*mask);
         }
         zones.push_back(std::move(zone));

@@ -4,6 +4,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "core/track/leading_frames.hpp"
+#include "core/vid/picture_channels.hpp"
 
 namespace velt {
 
@@ -32,15 +33,9 @@ void draw_ramp(cv::Mat& image, const Track& track, int scale, int thickness) {
 
 Result<cv::Mat> background_to_bgr(const cv::Mat& background) {
     if (background.empty()) return Error{"there is no background picture to draw on"};
-    cv::Mat bgr;
-    if (background.type() == CV_8UC1) {
-        cv::cvtColor(background, bgr, cv::COLOR_GRAY2BGR);
-    } else if (background.type() == CV_8UC3) {
-        bgr = background.clone();
-    } else {
+    if (background.type() != CV_8UC1 && background.type() != CV_8UC3)
         return Error{"the background picture is neither 8-bit grey nor 8-bit colour"};
-    }
-    return bgr;
+    return as_bgr(background);
 }
 
 Result<cv::Mat> draw_track(const cv::Mat& background, const Track& track) {

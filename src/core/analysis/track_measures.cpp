@@ -7,6 +7,7 @@
 #include "core/analysis/activity.hpp"
 #include "core/analysis/visits.hpp"
 #include "core/track/leading_frames.hpp"
+#include "core/track/step_length.hpp"
 
 namespace velt {
 
@@ -125,7 +126,7 @@ Result<TrackFigures> measure_track(const Track& track, const TrackTiming& timing
     std::vector<TimeBin> bins;
     if (options.bin_seconds) {
         auto cut = second_bins(track.size(), *options.bin_seconds, timing, options.most_bins);
-        if (!cut) return Error{cut.error()};
+        if (!cut) return error_of(cut);
         bins = std::move(*cut);
     } else {
         bins = equal_bins(track.size(), options.bins, timing);

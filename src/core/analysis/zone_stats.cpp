@@ -9,18 +9,13 @@
 #include "core/track/data_file.hpp"
 #include "core/track/leading_frames.hpp"
 #include "core/track/number_text.hpp"
+#include "core/track/step_length.hpp"
 #include "core/track/text_lines.hpp"
 #include "core/widgets/picked_geometry.hpp"
 
 namespace velt {
 
 namespace {
-
-double step_length(const Coordinate& from, const Coordinate& to) {
-    const double dy = static_cast<double>(from.Y) - static_cast<double>(to.Y);
-    const double dx = static_cast<double>(from.X) - static_cast<double>(to.X);
-    return std::sqrt(dy * dy + dx * dx);
-}
 
 // Coordinates come from text files; clamp instead of wrapping around
 // (cv::saturate_cast<int> of a double does not saturate: it rounds to INT_MIN).

@@ -50,12 +50,12 @@ Result<Polygon> read_points(std::string_view text, size_t i) {
     if (i == text.size()) return at(i, "no point was given: write x,y x,y ...");
     while (i < text.size()) {
         cv::Point point;
-        if (auto read = read_coordinate(text, i, point.x); !read) return Error{read.error()};
+        if (auto read = read_coordinate(text, i, point.x); !read) return error_of(read);
         if (i >= text.size() || text[i] != ',') {
             return at(i, "\",\" was expected between x and y");
         }
         ++i;
-        if (auto read = read_coordinate(text, i, point.y); !read) return Error{read.error()};
+        if (auto read = read_coordinate(text, i, point.y); !read) return error_of(read);
         points.push_back(point);
         if (i < text.size() && !is_blank(text[i])) {
             return at(i, "a blank was expected between two points");
@@ -90,7 +90,7 @@ Result<ZoneText> parse_zone_text(std::string_view text) {
         return zone;
     }
     auto points = read_points(text, equals + 1);
-    if (!points) return Error{points.error()};
+    if (!points) return error_of(points);
     zone.points = std::move(*points);
     return zone;
 }

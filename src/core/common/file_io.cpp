@@ -231,7 +231,7 @@ Result<FileWriter> FileWriter::replacing(const fs::path& path, fs::perms mode,
                      ", not a regular file; only a regular file is replaced"};
     }
     const auto resolved = link_target(path);
-    if (!resolved) return Error{resolved.error()};
+    if (!resolved) return error_of(resolved);
     FileWriter writer;
     writer.path_ = path;
     writer.target_ = *resolved;
@@ -246,7 +246,7 @@ Result<FileWriter> FileWriter::replacing(const fs::path& path, fs::perms mode,
     const fs::path dir = writer.target_.has_parent_path() ? writer.target_.parent_path() : ".";
     remove_stale_temporaries(dir, writer.target_);
     auto created = create_temporary(dir, writer.target_);
-    if (!created) return Error{created.error()};
+    if (!created) return error_of(created);
     writer.fd_ = created->first;
     writer.temp_ = created->second;
     return writer;
@@ -336,7 +336,7 @@ Status FileWriter::commit() {
 namespace {
 
 Status write_whole(Result<FileWriter> writer, std::string_view content) {
-    if (!writer) return Error{writer.error()};
+    if (!writer) return error_of(writer);
     if (auto written = writer->write(content); !written) return written;
     return writer->commit();
 }

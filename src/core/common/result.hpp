@@ -53,4 +53,12 @@ private:
     bool failed_ = false;
 };
 
+// The error of a failed call, passed on to the caller's caller unchanged.
+template <class T>
+Error error_of(const Result<T>& failed) {
+    return Error{failed.error()};
+}
+
+inline Error error_of(const Status& failed) { return Error{failed.error()}; }
+
 }  // namespace velt

@@ -6,16 +6,11 @@
 
 #include "core/common/bounded_number.hpp"
 #include "core/editing/track_repair.hpp"
+#include "core/track/step_length.hpp"
 
 namespace velt {
 
 namespace {
-
-double distance(const Coordinate& a, const Coordinate& b) {
-    const double dx = static_cast<double>(a.X - b.X);
-    const double dy = static_cast<double>(a.Y - b.Y);
-    return std::sqrt(dx * dx + dy * dy);
-}
 
 std::string three_decimals(double value) {
     char buffer[64];
@@ -27,7 +22,7 @@ std::string three_decimals(double value) {
 
 Result<Track> smoothen(const Track& track, int64_t radius, double time_limit, double duration) {
     if (auto usable = bounded_whole("Radius", radius, 0, max_smoothing_distance); !usable) {
-        return Error{usable.error()};
+        return error_of(usable);
     }
     if (track.empty()) return Track{};
     if (!(duration > 0.0) || !std::isfinite(duration)) {
@@ -55,7 +50,7 @@ Result<Track> smoothen(const Track& track, int64_t radius, double time_limit, do
 
     for (size_t i = 0; i < track.size(); ++i) {
         const Coordinate& p = track[i];
-        if (distance(p, anchor) > r) {
+        if (step_length(p, anchor) > r) {
             anchor = p;
             out.push_back(p);
             last_move = i;
@@ -90,7 +85,7 @@ Track smoothen2(const Track& track, double step) {
     out.reserve(track.size());
     double acc = 0.0;
     for (size_t j = 1; j < track.size(); ++j) {
-        acc += distance(track[j - 1], track[j]);
+        acc += step_length(track[j - 1], track[j]);
         if (acc > step) {
             out.push_back(track[j]);
             acc -= step;
@@ -103,9 +98,7 @@ Track smoothen2(const Track& track, double step) {
 }
 
 double get_coord_length(const Track& list, std::optional<double> coefficient) {
-    double length = 0.0;
-    for (size_t i = 1; i < list.size(); ++i) length += distance(list[i - 1], list[i]);
-    return length * coefficient.value_or(1.0);
+    return path_length(list) * coefficient.value_or(1.0);
 }
 
 SmoothingTest run_smoothing_test(const Track& track, double step, std::optional<double> coefficient,

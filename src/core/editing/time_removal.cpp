@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/editing/track_repair.hpp"
+#include "core/vid/picture_channels.hpp"
 
 namespace velt {
 
@@ -54,17 +55,8 @@ Result<std::vector<Track>> remove_animal_time_range(std::vector<Track> tracks, i
 
 cv::Mat draw_time_selection(const cv::Mat& background, const Track& list, size_t start,
                             size_t end) {
-    cv::Mat picture;
-    switch (background.channels()) {
-        case 1:
-            cv::cvtColor(background, picture, cv::COLOR_GRAY2BGR);
-            break;
-        case 4:
-            cv::cvtColor(background, picture, cv::COLOR_BGRA2BGR);
-            break;
-        default:
-            picture = background.clone();
-    }
+    auto converted = as_bgr(background);
+    cv::Mat picture = converted ? *converted : background.clone();
     if (picture.empty()) return picture;
     end = std::min(end, list.size());
     if (start >= end) return picture;

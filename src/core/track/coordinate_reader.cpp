@@ -108,7 +108,7 @@ Status check_data_format(std::string_view data_text) {
 
 Result<Track> get_coordinates_file(const std::filesystem::path& path) {
     auto content = read_file(path);
-    if (!content) return Error{content.error()};
+    if (!content) return error_of(content);
     if (const Status readable = check_data_format(*content); !readable) {
         return Error{path.string() + ": " + readable.error()};
     }

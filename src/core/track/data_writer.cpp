@@ -52,7 +52,7 @@ Result<std::string> replace_track(std::string_view data_text, const Track& track
     // Lines that could not be read back are not written; and a Format past the
     // reader's bounds could take minutes to write with.
     if (const Status readable = check_data_format(data_text); !readable) {
-        return Error{readable.error()};
+        return error_of(readable);
     }
     if (!is_multi_animal(data_text)) {
         return compose_data_text(kept_header(data_text), std::span(&track, 1), format);
@@ -78,7 +78,7 @@ WrittenText write_text(const fs::path& path, std::string text) {
 WrittenText write_track(const fs::path& path, std::string_view data_text, const Track& track,
                         int64_t animal_id) {
     auto text = replace_track(data_text, track, animal_id);
-    if (!text) return {std::string(data_text), Error{text.error()}};
+    if (!text) return {std::string(data_text), error_of(text)};
     return write_text(path, std::move(*text));
 }
 

@@ -3,6 +3,8 @@
 #include <opencv2/imgproc.hpp>
 #include <string>
 
+#include "core/vid/picture_channels.hpp"
+
 namespace velt {
 
 namespace {
@@ -38,20 +40,8 @@ Result<cv::Mat> prepare_mask(const cv::Mat& mask, cv::Size frame_size) {
                      " pixels, but the frames of this video are " + size_text(frame_size) +
                      " pixels. Draw the arena mask again for this video."};
     if (mask.depth() != CV_8U) return Error{"The arena mask is not an 8-bit picture"};
-    cv::Mat grey;
-    switch (mask.channels()) {
-        case 1:
-            grey = mask;
-            break;
-        case 3:
-            cv::cvtColor(mask, grey, cv::COLOR_BGR2GRAY);
-            break;
-        case 4:
-            cv::cvtColor(mask, grey, cv::COLOR_BGRA2GRAY);
-            break;
-        default:
-            return Error{"The arena mask has an unusable number of channels"};
-    }
+    auto grey = as_grey(mask);
+    if (!grey) return Error{"The arena mask has an unusable number of channels"};
     return grey;
 }
 

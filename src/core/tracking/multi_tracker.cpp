@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/track/data_writer.hpp"
+#include "core/track/step_length.hpp"
 #include "core/tracking/scoring.hpp"
 
 namespace velt {
@@ -34,10 +35,7 @@ void TrackAssignment::receive(size_t animal, cv::Point peak, int64_t frame_n) {
         c.Y = peak.y;
         c.Frame_N = frame_n;
         c.Is_Valid = true;
-        if (!track.empty()) {
-            c.Delta = std::hypot(static_cast<double>(c.X - track.back().X),
-                                 static_cast<double>(c.Y - track.back().Y));
-        }
+        if (!track.empty()) c.Delta = step_length(track.back(), c);
         track.push_back(std::move(c));
     }
     last.any = true;

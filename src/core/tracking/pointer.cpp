@@ -2,7 +2,8 @@
 
 #include <cmath>
 #include <opencv2/imgcodecs.hpp>
-#include <opencv2/imgproc.hpp>
+
+#include "core/vid/picture_channels.hpp"
 
 namespace velt {
 
@@ -10,21 +11,9 @@ namespace {
 
 cv::Mat to_bgra(const cv::Mat& image) {
     CV_Assert(image.depth() == CV_8U);
-    cv::Mat bgra;
-    switch (image.channels()) {
-        case 1:
-            cv::cvtColor(image, bgra, cv::COLOR_GRAY2BGRA);
-            break;
-        case 3:
-            cv::cvtColor(image, bgra, cv::COLOR_BGR2BGRA);
-            break;
-        case 4:
-            bgra = image.clone();
-            break;
-        default:
-            CV_Error(cv::Error::BadNumChannels, "a picture needs 1, 3 or 4 channels");
-    }
-    return bgra;
+    auto bgra = as_bgra(image);
+    if (!bgra) CV_Error(cv::Error::BadNumChannels, "a picture needs 1, 3 or 4 channels");
+    return *bgra;
 }
 
 // Source pixel `s` over destination pixel `d`, both BGRA with straight alpha.

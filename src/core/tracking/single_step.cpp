@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/track/format_time.hpp"
+#include "core/track/step_length.hpp"
 #include "core/tracking/scoring.hpp"
 
 namespace velt {
@@ -40,7 +41,10 @@ size_t SingleAnimalStep::apply(int64_t index, const FrameScore& score) {
         c.X = point.x;
         c.Y = point.y;
         c.Is_Valid = true;
-        c.Delta = std::hypot(static_cast<double>(c.X - px_), static_cast<double>(c.Y - py_));
+        Coordinate previous;
+        previous.X = px_;
+        previous.Y = py_;
+        c.Delta = step_length(previous, c);
         found_any_ = true;
         px_ = c.X;
         py_ = c.Y;

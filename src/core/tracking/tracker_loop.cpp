@@ -1,7 +1,6 @@
 #include "core/tracking/tracker_loop.hpp"
 
 #include <filesystem>
-#include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
 #include "core/track/data_file.hpp"
@@ -13,7 +12,7 @@
 #include "core/tracking/scoring.hpp"
 #include "core/vid/box_blur.hpp"
 #include "core/vid/frames.hpp"
-#include "core/vid/grey_frame.hpp"
+#include "core/vid/picture_channels.hpp"
 
 namespace velt {
 
@@ -61,23 +60,10 @@ std::string reference_mismatch(const RunInput& input, int64_t index, const cv::M
 }
 
 void prepare_frame(const cv::Mat& frame, int blur, cv::Mat& grey, cv::Mat& prepared) {
-    const cv::Mat* source = &frame;
-    switch (frame.channels()) {
-        case 1:
-            break;
-        case 3:
-            grey_of_bgr(frame, grey);
-            source = &grey;
-            break;
-        case 4:
-            cv::cvtColor(frame, grey, cv::COLOR_BGRA2GRAY);
-            source = &grey;
-            break;
-        default:
-            CV_Error(cv::Error::BadNumChannels, "frames with " + std::to_string(frame.channels()) +
-                                                    " channels cannot be tracked");
-    }
-    box_blur(*source, prepared, blur);
+    if (!grey_into(frame, grey))
+        CV_Error(cv::Error::BadNumChannels,
+                 "frames with " + std::to_string(frame.channels()) + " channels cannot be tracked");
+    box_blur(grey, prepared, blur);
 }
 
 LoopResult run_frames(FrameSource& source, const VideoTiming& timing, FrameReference& reference,

@@ -6,7 +6,7 @@ namespace velt {
 
 Status check_blur(int64_t blur) {
     if (auto usable = bounded_whole("Blur radius", blur, 1, max_blur); !usable) {
-        return Error{usable.error()};
+        return error_of(usable);
     }
     return {};
 }
@@ -21,7 +21,7 @@ Status check_fraction(double fraction) {
 
 Status check_buffer(int64_t buffer) {
     if (auto usable = bounded_whole("Buffer size", buffer, 1, max_buffer); !usable) {
-        return Error{usable.error()};
+        return error_of(usable);
     }
     return {};
 }

@@ -4,10 +4,10 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <opencv2/imgproc.hpp>
 
 #include "core/common/diagnostics.hpp"
 #include "core/vid/frames.hpp"
+#include "core/vid/picture_channels.hpp"
 
 namespace velt {
 
@@ -47,28 +47,17 @@ void combine_bytes(const std::uint8_t* __restrict s0, const std::uint8_t* __rest
 }
 
 Result<cv::Mat> to_grey(const cv::Mat& combined) {
-    cv::Mat grey;
-    switch (combined.channels()) {
-        case 1:
-            grey = combined;
-            break;
-        case 3:
-            cv::cvtColor(combined, grey, cv::COLOR_BGR2GRAY);
-            break;
-        case 4:
-            cv::cvtColor(combined, grey, cv::COLOR_BGRA2GRAY);
-            break;
-        default:
-            return Error{"Frames with " + std::to_string(combined.channels()) +
-                         " channels cannot be turned into a grey background"};
-    }
+    auto grey = as_grey(combined);
+    if (!grey)
+        return Error{"Frames with " + std::to_string(combined.channels()) +
+                     " channels cannot be turned into a grey background"};
     return grey;
 }
 
 Result<cv::Mat> estimate_from_path(const std::string& path, bool use_frame_count,
                                    const SampleFrames& given) {
     cv::VideoCapture capture;
-    if (auto opened = open_video(capture, path); !opened) return Error{opened.error()};
+    if (auto opened = open_video(capture, path); !opened) return error_of(opened);
     SampleFrames frames =
         use_frame_count ? background_sample_frames(sampled_frame_count(capture)) : given;
     return estimate_background(capture, path, frames);
@@ -140,7 +129,7 @@ Result<cv::Mat> combine_samples(const SamplePictures& samples) {
 Result<cv::Mat> estimate_background(cv::VideoCapture& capture, const std::string& path,
                                     const SampleFrames& frames) {
     auto backgrounds = estimate_backgrounds(capture, path, std::span(&frames, 1));
-    if (!backgrounds) return Error{backgrounds.error()};
+    if (!backgrounds) return error_of(backgrounds);
     return std::move(backgrounds->front());
 }
 
@@ -159,7 +148,7 @@ Status read_frames(cv::VideoCapture& capture, const std::string& path, const Sam
     for (int n : rising) {
         if (store.contains(n)) continue;
         auto frame = read_sample_frame(capture, path, n);
-        if (!frame) return Error{frame.error()};
+        if (!frame) return error_of(frame);
         store.emplace(n, std::move(*frame));
     }
     return {};
@@ -183,13 +172,12 @@ Result<std::vector<cv::Mat>> estimate_backgrounds(cv::VideoCapture& capture,
                                                   std::span<const SampleFrames> choices) {
     FrameStore store;
     for (const SampleFrames& frames : choices) {
-        if (auto read = read_frames(capture, path, frames, store); !read)
-            return Error{read.error()};
+        if (auto read = read_frames(capture, path, frames, store); !read) return error_of(read);
     }
     std::vector<cv::Mat> backgrounds;
     for (const SampleFrames& frames : choices) {
         auto background = background_of(store, frames);
-        if (!background) return Error{background.error()};
+        if (!background) return error_of(background);
         backgrounds.push_back(std::move(*background));
     }
     return backgrounds;
@@ -203,7 +191,7 @@ int sampled_frame_count(const cv::VideoCapture& capture) {
 
 Result<cv::Mat> get_bg_chosen(const std::string& path, const BackgroundChoice& choice) {
     cv::VideoCapture capture;
-    if (auto opened = open_video(capture, path); !opened) return Error{opened.error()};
+    if (auto opened = open_video(capture, path); !opened) return error_of(opened);
     return estimate_background(capture, path,
                                sample_frames_for(choice, sampled_frame_count(capture)));
 }

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "core/vid/frames.hpp"
-#include "core/vid/grey_frame.hpp"
+#include "core/vid/picture_channels.hpp"
 
 namespace velt {
 
@@ -130,19 +130,8 @@ cv::Mat floor_of(const SamplePlanes& sorted, AnimalContrast contrast) {
 }
 
 cv::Mat grey_sample(const cv::Mat& frame) {
-    cv::Mat grey;
-    switch (frame.channels()) {
-        case 3:
-            grey_of_bgr(frame, grey);
-            break;
-        case 4:
-            cv::cvtColor(frame, grey, cv::COLOR_BGRA2GRAY);
-            break;
-        default:
-            grey = frame;
-            break;
-    }
-    return grey;
+    auto grey = as_grey(frame);
+    return grey ? *grey : frame;
 }
 
 CleanBackground from_samples(SamplePlanes& sorted) {
@@ -173,7 +162,7 @@ Result<CleanBackground> clean_background_of(std::span<const cv::Mat> samples) {
     if (samples.empty()) return Error{"No frames to estimate the clean background from"};
     SamplePlanes sorted(samples.front().size(), static_cast<int>(samples.size()));
     for (size_t k = 0; k < samples.size(); ++k) {
-        if (auto put = sorted.put(static_cast<int>(k), samples[k]); !put) return Error{put.error()};
+        if (auto put = sorted.put(static_cast<int>(k), samples[k]); !put) return error_of(put);
     }
     return from_samples(sorted);
 }
@@ -189,11 +178,11 @@ Result<CleanBackground> estimate_clean_background(cv::VideoCapture& capture,
             grey = grey_sample(found->second);
         } else {
             auto frame = read_sample_frame(capture, path, frames[k]);
-            if (!frame) return Error{frame.error()};
+            if (!frame) return error_of(frame);
             grey = grey_sample(*frame);
         }
         if (!sorted) sorted.emplace(grey.size(), static_cast<int>(frames.size()));
-        if (auto put = sorted->put(static_cast<int>(k), grey); !put) return Error{put.error()};
+        if (auto put = sorted->put(static_cast<int>(k), grey); !put) return error_of(put);
     }
     if (!sorted) return Error{"No frame of " + path + " to estimate its background from"};
     return from_samples(*sorted);
@@ -201,7 +190,7 @@ Result<CleanBackground> estimate_clean_background(cv::VideoCapture& capture,
 
 Result<CleanBackground> get_clean_background(const std::string& path) {
     cv::VideoCapture capture;
-    if (auto opened = open_video(capture, path); !opened) return Error{opened.error()};
+    if (auto opened = open_video(capture, path); !opened) return error_of(opened);
     return estimate_clean_background(capture, path, sampled_frame_count(capture));
 }
 

@@ -126,13 +126,13 @@ cv::Mat read_frame_at(cv::VideoCapture& capture, int n, const std::string& path)
 
 Result<cv::Mat> get_first_frame(const std::string& path) {
     cv::VideoCapture capture;
-    if (auto opened = open_video(capture, path); !opened) return Error{opened.error()};
+    if (auto opened = open_video(capture, path); !opened) return error_of(opened);
     return read_first_frame(capture, path);
 }
 
 Result<cv::Mat> get_numbered_frame(const std::string& path, int n) {
     cv::VideoCapture capture;
-    if (auto opened = open_video(capture, path); !opened) return Error{opened.error()};
+    if (auto opened = open_video(capture, path); !opened) return error_of(opened);
     return read_frame_at(capture, n, path);
 }
 

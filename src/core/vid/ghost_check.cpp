@@ -122,13 +122,13 @@ std::optional<GhostRegion> check_for_ghost(cv::VideoCapture& capture, const std:
 Result<RunBackground> RunBackground::start(const std::string& path,
                                            const BackgroundChoice& choice) {
     auto capture = std::make_unique<cv::VideoCapture>();
-    if (auto opened = open_video(*capture, path); !opened) return Error{opened.error()};
+    if (auto opened = open_video(*capture, path); !opened) return error_of(opened);
     const int frame_count = sampled_frame_count(*capture);
     const SampleFrames frames = sample_frames_for(choice, frame_count);
     FrameStore store;
-    if (auto read = read_frames(*capture, path, frames, store); !read) return Error{read.error()};
+    if (auto read = read_frames(*capture, path, frames, store); !read) return error_of(read);
     auto background = background_of(store, frames);
-    if (!background) return Error{background.error()};
+    if (!background) return error_of(background);
 
     RunBackground run;
     run.background_ = std::move(*background);
@@ -154,7 +154,7 @@ std::optional<GhostRegion> RunBackground::ghost() {
 Result<CheckedBackground> background_with_check(const std::string& path,
                                                 const BackgroundChoice& choice) {
     auto run = RunBackground::start(path, choice);
-    if (!run) return Error{run.error()};
+    if (!run) return error_of(run);
     CheckedBackground checked;
     checked.ghost = run->ghost();
     checked.background = run->background();

@@ -11,7 +11,7 @@ namespace velt {
 
 Result<int> announced_frame_count(const std::string& path) {
     cv::VideoCapture capture;
-    if (Status opened = open_video(capture, path); !opened) return Error{opened.error()};
+    if (Status opened = open_video(capture, path); !opened) return error_of(opened);
     const double count = capture.get(cv::CAP_PROP_FRAME_COUNT);
     if (!std::isfinite(count) || count < 1) return 0;
     return static_cast<int>(std::min(count, double(std::numeric_limits<int>::max())));

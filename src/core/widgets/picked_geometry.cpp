@@ -4,21 +4,14 @@
 #include <opencv2/imgproc.hpp>
 #include <string>
 
+#include "core/track/step_length.hpp"
+#include "core/vid/picture_channels.hpp"
+
 namespace velt {
 
 cv::Mat bgra_copy(const cv::Mat& base) {
-    cv::Mat copy;
-    switch (base.channels()) {
-        case 1:
-            cv::cvtColor(base, copy, cv::COLOR_GRAY2BGRA);
-            break;
-        case 3:
-            cv::cvtColor(base, copy, cv::COLOR_BGR2BGRA);
-            break;
-        default:
-            copy = base.clone();
-    }
-    return copy;
+    auto copy = as_bgra(base);
+    return copy ? *copy : base.clone();
 }
 
 bool PickedPolygon::undo() {
@@ -40,9 +33,13 @@ bool PolygonSeries::undo() {
 }
 
 double PickedSegment::length() const {
-    const double dx = static_cast<double>(x1) - x2;
-    const double dy = static_cast<double>(y1) - y2;
-    return std::sqrt(dy * dy + dx * dx);
+    Coordinate from;
+    from.X = x1;
+    from.Y = y1;
+    Coordinate to;
+    to.X = x2;
+    to.Y = y2;
+    return step_length(from, to);
 }
 
 cv::Mat& polygon(cv::Mat& matrix, const std::vector<Polygon>& polygons) {

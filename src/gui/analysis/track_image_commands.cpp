@@ -53,9 +53,9 @@ void on_draw(bool shown_part_only) {
 
 Result<QImage> on_draw_coords(const velt::Track& coords) {
     auto background = get_bg();
-    if (!background) return Error{background.error()};
+    if (!background) return error_of(background);
     auto drawing = draw_track(*background, coords);
-    if (!drawing) return Error{drawing.error()};
+    if (!drawing) return error_of(drawing);
     return mat_to_image(*drawing);
 }
 

@@ -23,7 +23,7 @@ void show_in_display(QImage picture) {
 
 Status show_in_display(const cv::Mat& picture) {
     auto image = mat_to_image(picture);
-    if (!image) return Error{image.error()};
+    if (!image) return error_of(image);
     show_in_display(std::move(*image));
     return {};
 }

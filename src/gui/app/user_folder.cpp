@@ -11,7 +11,7 @@ namespace velt::gui {
 
 Status work_in_user_folder() {
     const auto folder = user_folder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
-    if (!folder.ok()) return Error{folder.error()};
+    if (!folder.ok()) return error_of(folder);
     init_resources();
     const QByteArray icon = resource_bytes(":/sd-zivo256.png");
     return enter_user_folder(*folder,

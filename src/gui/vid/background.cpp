@@ -18,7 +18,7 @@ Result<cv::Mat> get_bg_mul(const std::string& path) { return velt::get_bg_mul(bg
 
 Result<QImage> get_bg_custom(const velt::SampleFrames& frames) {
     auto background = velt::get_bg_custom(state().video_path, frames);
-    if (!background) return Error{background.error()};
+    if (!background) return error_of(background);
     return mat_to_image(*background);
 }
 
@@ -38,7 +38,7 @@ QImage background_picture(const Result<cv::Mat>& background, const QString& erro
 
 Result<QImage> get_first_frame(const std::string& path) {
     auto frame = velt::get_first_frame(path);
-    if (!frame) return Error{frame.error()};
+    if (!frame) return error_of(frame);
     // A frame the display cannot convert shows as nothing rather than failing.
     auto image = mat_to_image(*frame);
     return image ? *image : QImage();
