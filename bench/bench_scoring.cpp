@@ -5,7 +5,7 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "core/tracking/masks.hpp"
+#include "core/geometry/polygon.hpp"
 #include "core/tracking/scoring.hpp"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "core/widgets/picked_geometry.hpp"
+#include "core/geometry/picked_geometry.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "core/geometry/calibration_input.hpp"
+#include "core/geometry/position_mapping.hpp"
 #include "core/vid/arena_mask.hpp"
-#include "core/widgets/calibration_input.hpp"
-#include "core/widgets/position_mapping.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "core/tracking/masks.hpp"
+#include "core/geometry/polygon.hpp"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/widgets/picked_geometry.hpp"
+#include "core/geometry/picked_geometry.hpp"
 #include "fixtures/tracks.hpp"
 
 using velt::testing::track_of;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/geometry/polygon.hpp"
 #include "core/track/coordinate.hpp"
-#include "core/tracking/masks.hpp"
 
 namespace velt {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
+#include "core/geometry/polygon.hpp"
 #include "core/track/calibration.hpp"
 #include "core/track/coordinate.hpp"
-#include "core/tracking/masks.hpp"
 
 namespace velt {
 

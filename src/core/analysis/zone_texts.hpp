@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/common/result.hpp"
-#include "core/tracking/masks.hpp"
+#include "core/geometry/polygon.hpp"
 
 namespace velt {
 

@@ -5,7 +5,7 @@
 #include <opencv2/imgproc.hpp>
 #include <vector>
 
-#include "core/widgets/picked_geometry.hpp"
+#include "core/geometry/picked_geometry.hpp"
 
 namespace velt {
 

@@ -1,22 +1,12 @@
 #pragma once
-// 0/1 masks from polygons, and the arena mask check the trackers make.
+// The arena mask check the trackers make before scoring frames.
 
 #include <opencv2/core.hpp>
-#include <vector>
 
 #include "core/common/result.hpp"
+#include "core/geometry/polygon.hpp"
 
 namespace velt {
-
-// A polygon: integer points, closed from the last back to the first.
-using Polygon = std::vector<cv::Point>;
-
-// A CV_8UC1 matrix of `size`: 1 inside and on the border of the polygons
-// (8-connected edges), 0 elsewhere. Parts outside the matrix are clipped.
-cv::Mat polygon_mask(cv::Size size, const std::vector<Polygon>& polygons);
-
-// The same with 0 inside and on the border of the polygons, 1 elsewhere.
-cv::Mat polygon_mask_inverted(cv::Size size, const std::vector<Polygon>& polygons);
 
 // The arena mask ready for scoring frames of `frame_size`: an empty mask
 // stays empty (the whole picture counts), a grey mask is used as it is, a

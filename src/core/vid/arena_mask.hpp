@@ -5,7 +5,7 @@
 #include <opencv2/core.hpp>
 
 #include "core/common/result.hpp"
-#include "core/tracking/masks.hpp"
+#include "core/geometry/polygon.hpp"
 
 namespace velt {
 

@@ -6,10 +6,10 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "core/geometry/calibration_input.hpp"
 #include "core/track/calibration.hpp"
 #include "core/track/data_file.hpp"
 #include "core/track/data_writer.hpp"
-#include "core/widgets/calibration_input.hpp"
 #include "gui/app/current_video.hpp"
 #include "gui/app/dialogs.hpp"
 #include "gui/app/language.hpp"

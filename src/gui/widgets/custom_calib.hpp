@@ -2,7 +2,7 @@
 // One polygon picked corner by corner: a zone, the arena mask. Ctrl+Z
 // removes the last vertex.
 
-#include "core/widgets/picked_geometry.hpp"
+#include "core/geometry/picked_geometry.hpp"
 #include "gui/widgets/vertex_picker.hpp"
 
 namespace velt::gui {

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "core/widgets/picked_geometry.hpp"
+#include "core/geometry/picked_geometry.hpp"
 #include "gui/widgets/vertex_picker.hpp"
 
 namespace velt::gui {

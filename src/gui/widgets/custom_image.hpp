@@ -2,7 +2,7 @@
 // One line segment picked by dragging: every press starts a new segment at
 // the pressed pixel, and its end follows the pointer until the release.
 
-#include "core/widgets/picked_geometry.hpp"
+#include "core/geometry/picked_geometry.hpp"
 #include "gui/widgets/picking_widget.hpp"
 
 namespace velt::gui {

@@ -3,7 +3,7 @@
 #include <QGridLayout>
 #include <QMouseEvent>
 
-#include "core/widgets/position_mapping.hpp"
+#include "core/geometry/position_mapping.hpp"
 #include "gui/app/dialogs.hpp"
 #include "gui/app/image_canvas.hpp"
 #include "gui/app/state.hpp"

@@ -5,7 +5,7 @@
 
 #include <QKeyEvent>
 
-#include "core/widgets/picked_geometry.hpp"
+#include "core/geometry/picked_geometry.hpp"
 #include "gui/widgets/picking_widget.hpp"
 
 namespace velt::gui {

@@ -7,7 +7,7 @@
 #include <opencv2/core.hpp>
 #include <vector>
 
-#include "core/tracking/masks.hpp"
+#include "core/geometry/polygon.hpp"
 
 namespace velt {
 

@@ -1,4 +1,4 @@
-#include "core/widgets/position_mapping.hpp"
+#include "core/geometry/position_mapping.hpp"
 
 #include <algorithm>
 #include <cmath>

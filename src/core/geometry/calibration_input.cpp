@@ -1,4 +1,4 @@
-#include "core/widgets/calibration_input.hpp"
+#include "core/geometry/calibration_input.hpp"
 
 #include <cmath>
 #include <cstdio>

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "core/common/result.hpp"
-#include "core/widgets/picked_geometry.hpp"
+#include "core/geometry/picked_geometry.hpp"
 
 namespace velt {
 

@@ -1,4 +1,4 @@
-#include "core/widgets/picked_geometry.hpp"
+#include "core/geometry/picked_geometry.hpp"
 
 #include <cmath>
 #include <opencv2/imgproc.hpp>
