@@ -3,7 +3,7 @@
 #include <limits>
 #include <optional>
 
-#include "core/track/number_text.hpp"
+#include "core/common/number_text.hpp"
 #include "core/vid/ghost_check.hpp"
 
 namespace velt::cli {

@@ -7,9 +7,9 @@
 
 #include "cli/background_option.hpp"
 #include "core/common/bounded_number.hpp"
+#include "core/common/number_text.hpp"
 #include "core/track/coordinate.hpp"
 #include "core/track/data_file.hpp"
-#include "core/track/number_text.hpp"
 #include "core/tracking/parallel_frames.hpp"
 
 namespace velt::cli {

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "core/common/bounded_number.hpp"
-#include "core/track/number_text.hpp"
+#include "core/common/number_text.hpp"
 
 namespace velt::cli {
 

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "core/common/file_io.hpp"
+#include "core/common/text_lines.hpp"
 #include "core/track/coordinate_reader.hpp"
 #include "core/track/data_file.hpp"
 #include "core/track/data_writer.hpp"
 #include "core/track/format_time.hpp"
-#include "core/track/text_lines.hpp"
 #include "fixtures/temp_dir.hpp"
 
 namespace fs = std::filesystem;

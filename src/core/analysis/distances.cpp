@@ -7,7 +7,7 @@
 
 #include "core/common/bounded_number.hpp"
 #include "core/common/diagnostics.hpp"
-#include "core/track/number_text.hpp"
+#include "core/common/number_text.hpp"
 #include "core/track/step_length.hpp"
 
 namespace velt {

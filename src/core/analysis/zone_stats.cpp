@@ -6,12 +6,12 @@
 #include <limits>
 #include <opencv2/imgproc.hpp>
 
+#include "core/common/number_text.hpp"
+#include "core/common/text_lines.hpp"
 #include "core/geometry/picked_geometry.hpp"
 #include "core/track/data_file.hpp"
 #include "core/track/leading_frames.hpp"
-#include "core/track/number_text.hpp"
 #include "core/track/step_length.hpp"
-#include "core/track/text_lines.hpp"
 
 namespace velt {
 

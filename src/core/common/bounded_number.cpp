@@ -1,7 +1,7 @@
 #include "core/common/bounded_number.hpp"
 
-#include "core/track/number_text.hpp"
-#include "core/track/text_lines.hpp"
+#include "core/common/number_text.hpp"
+#include "core/common/text_lines.hpp"
 
 namespace velt {
 

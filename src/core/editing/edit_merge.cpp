@@ -2,10 +2,10 @@
 
 #include <utility>
 
+#include "core/common/text_lines.hpp"
 #include "core/editing/track_repair.hpp"
 #include "core/track/coordinate_template.hpp"
 #include "core/track/data_file.hpp"
-#include "core/track/text_lines.hpp"
 
 namespace velt {
 

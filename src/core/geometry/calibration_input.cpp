@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/track/number_text.hpp"
-#include "core/track/text_lines.hpp"
+#include "core/common/number_text.hpp"
+#include "core/common/text_lines.hpp"
 
 namespace velt {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/track/data_file.hpp"
-#include "core/track/number_text.hpp"
-#include "core/track/text_lines.hpp"
+#include "core/common/number_text.hpp"
+#include "core/common/text_lines.hpp"
 
 namespace velt {
 

@@ -5,7 +5,7 @@
 
 #include "core/track/calibration.hpp"
 #include "core/track/data_file.hpp"
-#include "core/track/number_text.hpp"
+#include "core/common/number_text.hpp"
 
 namespace velt {
 

@@ -7,8 +7,8 @@
 
 #include "core/common/file_io.hpp"
 #include "core/track/coordinate.hpp"
-#include "core/track/number_text.hpp"
-#include "core/track/text_lines.hpp"
+#include "core/common/number_text.hpp"
+#include "core/common/text_lines.hpp"
 
 namespace velt {
 

@@ -6,7 +6,7 @@
 #include "core/track/coordinate_reader.hpp"
 #include "core/track/coordinate_template.hpp"
 #include "core/track/data_file.hpp"
-#include "core/track/text_lines.hpp"
+#include "core/common/text_lines.hpp"
 
 namespace velt {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/track/number_text.hpp"
+#include "core/common/number_text.hpp"
 
 namespace velt {
 

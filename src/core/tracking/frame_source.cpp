@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/track/number_text.hpp"
+#include "core/common/number_text.hpp"
 
 namespace velt {
 

@@ -7,11 +7,11 @@
 
 #include "core/analysis/distances.hpp"
 #include "core/common/file_io.hpp"
+#include "core/common/number_text.hpp"
+#include "core/common/text_lines.hpp"
 #include "core/track/calibration.hpp"
 #include "core/track/data_file.hpp"
 #include "core/track/leading_frames.hpp"
-#include "core/track/number_text.hpp"
-#include "core/track/text_lines.hpp"
 #include "gui/analysis/left_out_note.hpp"
 #include "gui/app/current_video.hpp"
 #include "gui/app/language.hpp"

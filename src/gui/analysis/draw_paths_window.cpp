@@ -6,8 +6,8 @@
 #include <string>
 
 #include "core/analysis/graph_lines.hpp"
+#include "core/common/number_text.hpp"
 #include "core/track/leading_frames.hpp"
-#include "core/track/number_text.hpp"
 #include "gui/analysis/left_out_note.hpp"
 #include "gui/app/current_video.hpp"
 #include "gui/app/dialogs.hpp"

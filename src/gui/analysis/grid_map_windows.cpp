@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/analysis/grid_map.hpp"
+#include "core/common/number_text.hpp"
+#include "core/common/text_lines.hpp"
 #include "core/track/leading_frames.hpp"
-#include "core/track/number_text.hpp"
-#include "core/track/text_lines.hpp"
 #include "gui/app/current_video.hpp"
 #include "gui/app/language.hpp"
 #include "gui/app/main_widgets.hpp"

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "core/track/number_text.hpp"
+#include "core/common/number_text.hpp"
 #include "gui/track/data_access.hpp"
 
 namespace velt::gui {

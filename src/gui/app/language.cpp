@@ -12,7 +12,7 @@
 #include "core/app/settings.hpp"
 #include "core/app/translation.hpp"
 #include "core/common/file_io.hpp"
-#include "core/track/text_lines.hpp"
+#include "core/common/text_lines.hpp"
 #include "gui/app/output.hpp"
 #include "gui/app/resources.hpp"
 #include "gui/app/state.hpp"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/common/bounded_number.hpp"
-#include "core/track/number_text.hpp"
+#include "core/common/number_text.hpp"
 #include "gui/analysis/track_image_commands.hpp"
 #include "gui/app/current_video.hpp"
 #include "gui/app/dialogs.hpp"

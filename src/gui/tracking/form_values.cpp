@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "core/track/number_text.hpp"
-#include "core/track/text_lines.hpp"
+#include "core/common/number_text.hpp"
+#include "core/common/text_lines.hpp"
 #include "gui/app/language.hpp"
 
 namespace velt::gui {

@@ -1,4 +1,4 @@
-#include "core/track/number_text.hpp"
+#include "core/common/number_text.hpp"
 
 #include <charconv>
 #include <cmath>

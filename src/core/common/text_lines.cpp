@@ -1,4 +1,4 @@
-#include "core/track/text_lines.hpp"
+#include "core/common/text_lines.hpp"
 
 namespace velt {
 
