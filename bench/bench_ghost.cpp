@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "core/track/coordinate_reader.hpp"
+#include "core/tracking/absolute_tracker.hpp"
 #include "core/tracking/tracking_run.hpp"
 #include "core/vid/background.hpp"
 #include "core/vid/clean_background.hpp"

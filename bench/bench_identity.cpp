@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "core/track/coordinate_reader.hpp"
+#include "core/tracking/multi_tracker.hpp"
 #include "core/tracking/tracking_run.hpp"
 #include "core/vid/background.hpp"
 #include "fixtures/multi_animal_video.hpp"

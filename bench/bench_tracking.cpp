@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "core/tracking/absolute_tracker.hpp"
 #include "core/tracking/tracking_run.hpp"
 #include "core/vid/background.hpp"
 #include "fixtures/temp_dir.hpp"

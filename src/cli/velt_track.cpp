@@ -8,7 +8,10 @@
 
 #include "cli/background_option.hpp"
 #include "cli/progress_board.hpp"
+#include "core/tracking/absolute_tracker.hpp"
 #include "core/tracking/data_targets.hpp"
+#include "core/tracking/differential_tracker.hpp"
+#include "core/tracking/multi_tracker.hpp"
 #include "core/tracking/parallel_frames.hpp"
 
 namespace velt::cli {

@@ -11,6 +11,7 @@
 #include "cli/velt_track.hpp"
 #include "core/common/file_io.hpp"
 #include "core/track/data_file.hpp"
+#include "core/tracking/multi_tracker.hpp"
 #include "core/tracking/tracking_run.hpp"
 #include "core/vid/background.hpp"
 #include "fixtures/temp_dir.hpp"

@@ -11,7 +11,9 @@
 
 #include "core/common/file_io.hpp"
 #include "core/track/data_file.hpp"
+#include "core/tracking/absolute_tracker.hpp"
 #include "core/tracking/data_targets.hpp"
+#include "core/tracking/differential_tracker.hpp"
 #include "core/tracking/tracking_run.hpp"
 #include "core/vid/background.hpp"
 #include "fixtures/temp_dir.hpp"

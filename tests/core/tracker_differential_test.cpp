@@ -11,6 +11,8 @@
 #include "core/common/file_io.hpp"
 #include "core/track/coordinate_reader.hpp"
 #include "core/track/data_file.hpp"
+#include "core/tracking/absolute_tracker.hpp"
+#include "core/tracking/differential_tracker.hpp"
 #include "core/tracking/tracking_run.hpp"
 #include "core/vid/frames.hpp"
 #include "fixtures/temp_dir.hpp"

@@ -13,6 +13,8 @@
 #include "core/track/coordinate_reader.hpp"
 #include "core/track/data_file.hpp"
 #include "core/track/format_time.hpp"
+#include "core/tracking/absolute_tracker.hpp"
+#include "core/tracking/differential_tracker.hpp"
 #include "core/tracking/tracking_run.hpp"
 #include "core/vid/background.hpp"
 #include "fixtures/temp_dir.hpp"

@@ -14,6 +14,8 @@
 #include <string>
 
 #include "core/track/data_file.hpp"
+#include "core/tracking/absolute_tracker.hpp"
+#include "core/tracking/differential_tracker.hpp"
 #include "core/tracking/tracking_run.hpp"
 #include "core/vid/background.hpp"
 #include "core/vid/frames.hpp"

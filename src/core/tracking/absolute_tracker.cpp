@@ -1,5 +1,7 @@
 // The absolute tracker: every frame against the video's background.
 
+#include "core/tracking/absolute_tracker.hpp"
+
 #include "core/track/data_writer.hpp"
 #include "core/tracking/single_step.hpp"
 #include "core/tracking/tracker_loop.hpp"

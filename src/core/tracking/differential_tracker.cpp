@@ -1,6 +1,8 @@
 // The differential tracker: every frame against the frame `buffer` - 1
 // frames earlier (the first frame while fewer have been read).
 
+#include "core/tracking/differential_tracker.hpp"
+
 #include <opencv2/videoio.hpp>
 
 #include "core/track/data_writer.hpp"

@@ -19,7 +19,9 @@
 #include <vector>
 
 #include "core/track/coordinate.hpp"
+#include "core/tracking/frame_source.hpp"
 #include "core/tracking/tracker_loop.hpp"
+#include "core/tracking/tracking_run.hpp"
 
 namespace velt {
 
@@ -70,5 +72,16 @@ private:
     double fraction_ = 0.0;
     TrackAssignment assignment_;
 };
+
+// The multi-animal tracker on the video at input.video_path, following
+// input.params.animals animals with input.params.blur and fraction; it
+// always writes the default template.
+RunResult process_multiple(const RunInput& input, const BackgroundSource& background,
+                           const RunCallbacks& callbacks);
+
+// The same on frames from `source`, for a video already opened and measured;
+// it writes the data file of input.video_path like the above.
+RunResult track_multiple(FrameSource& source, const VideoTiming& timing, const cv::Mat& background,
+                         const RunInput& input, const RunCallbacks& callbacks);
 
 }  // namespace velt

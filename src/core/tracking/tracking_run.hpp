@@ -13,6 +13,8 @@
 //
 // Per frame: grey, box blur, difference with the reference; what the
 // difference becomes is the tracker's own (single_step.hpp, multi_tracker.hpp).
+// Each tracker declares its run in its own header: absolute_tracker.hpp,
+// differential_tracker.hpp, multi_tracker.hpp.
 
 #include <atomic>
 #include <cstdint>
@@ -123,28 +125,5 @@ VideoTiming video_timing(const cv::VideoCapture& capture);
 // Runs write this into the header, so that Duration is the time the track
 // covers. Any other timing is returned as it is.
 VideoTiming timing_of_frames_read(const VideoTiming& timing, int64_t frames_read);
-
-// The absolute tracker on the video at input.video_path.
-RunResult process2(const RunInput& input, const BackgroundSource& background,
-                   const RunCallbacks& callbacks);
-
-// The differential tracker on the video at input.video_path, keeping
-// input.params.buffer prepared frames.
-RunResult process_diff(const RunInput& input, const RunCallbacks& callbacks);
-
-// The multi-animal tracker on the video at input.video_path, following
-// input.params.animals animals with input.params.blur and fraction; it
-// always writes the default template.
-RunResult process_multiple(const RunInput& input, const BackgroundSource& background,
-                           const RunCallbacks& callbacks);
-
-// The trackers on frames from `source`, for a video already opened and
-// measured; they write the data file of input.video_path like the above.
-RunResult track_absolute(FrameSource& source, const VideoTiming& timing, const cv::Mat& background,
-                         const RunInput& input, const RunCallbacks& callbacks);
-RunResult track_differential(FrameSource& source, const VideoTiming& timing, const RunInput& input,
-                             const RunCallbacks& callbacks);
-RunResult track_multiple(FrameSource& source, const VideoTiming& timing, const cv::Mat& background,
-                         const RunInput& input, const RunCallbacks& callbacks);
 
 }  // namespace velt

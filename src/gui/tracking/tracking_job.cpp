@@ -3,6 +3,9 @@
 #include <QMetaObject>
 
 #include "core/common/diagnostics.hpp"
+#include "core/tracking/absolute_tracker.hpp"
+#include "core/tracking/differential_tracker.hpp"
+#include "core/tracking/multi_tracker.hpp"
 #include "gui/vid/image_convert.hpp"
 
 namespace velt::gui {
