@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "core/track/data_file.hpp"
 #include "core/common/number_text.hpp"
 #include "core/common/text_lines.hpp"
+#include "core/track/data_file.hpp"
 
 namespace velt {
 

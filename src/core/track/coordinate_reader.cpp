@@ -3,10 +3,10 @@
 #include <unordered_set>
 
 #include "core/common/file_io.hpp"
+#include "core/common/text_lines.hpp"
 #include "core/track/coordinate_template.hpp"
 #include "core/track/data_file.hpp"
 #include "core/track/parsed_text.hpp"
-#include "core/common/text_lines.hpp"
 
 namespace velt {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/common/number_text.hpp"
 #include "core/track/calibration.hpp"
 #include "core/track/data_file.hpp"
-#include "core/common/number_text.hpp"
 
 namespace velt {
 

@@ -6,9 +6,9 @@
 #include <optional>
 
 #include "core/common/file_io.hpp"
-#include "core/track/coordinate.hpp"
 #include "core/common/number_text.hpp"
 #include "core/common/text_lines.hpp"
+#include "core/track/coordinate.hpp"
 
 namespace velt {
 

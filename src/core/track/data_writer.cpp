@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "core/common/file_io.hpp"
+#include "core/common/text_lines.hpp"
 #include "core/track/coordinate_reader.hpp"
 #include "core/track/coordinate_template.hpp"
 #include "core/track/data_file.hpp"
-#include "core/common/text_lines.hpp"
 
 namespace velt {
 

@@ -4,9 +4,9 @@
 #include <deque>
 #include <mutex>
 
+#include "core/common/text_lines.hpp"
 #include "core/track/coordinate_template.hpp"
 #include "core/track/data_file.hpp"
-#include "core/common/text_lines.hpp"
 
 namespace velt {
 
