@@ -49,7 +49,7 @@ RunResult track_with_background(const std::string& video, const BackgroundChoice
     std::optional<RunBackground> started;
     const RunResult result = track([&]() -> Result<cv::Mat> {
         auto run = RunBackground::start(video, choice);
-        if (!run) return Error{run.error()};
+        if (!run) return error_of(run);
         started.emplace(std::move(*run));
         return started->background();
     });

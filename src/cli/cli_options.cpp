@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "cli/argument_scanner.hpp"
 #include "cli/background_option.hpp"
 #include "core/common/bounded_number.hpp"
 #include "core/common/number_text.hpp"
@@ -35,155 +36,140 @@ Result<int64_t> bounded(std::string_view option, std::string_view label, const s
     return value;
 }
 
-// Applies one option with its value; false when the option is unknown.
-Status apply(CliOptions& options, std::string_view name, const std::string& value) {
-    if (name == "--method") {
-        if (value == "absolute")
-            options.method = Method::absolute;
-        else if (value == "differential")
-            options.method = Method::differential;
-        else
-            return bad("--method is absolute or differential, not \"" + value + "\"");
-        return {};
-    }
-    if (name == "--background") {
-        auto choice = parse_background_option(value);
-        if (!choice) return bad(choice.error());
-        options.params.background = *choice;
-        return {};
-    }
-    if (name == "--threshold") {
-        auto fraction = finite_real(name, value);
-        if (!fraction) return bad(fraction.error());
-        if (auto usable = check_fraction(*fraction); !usable)
-            return bad(std::string(name) + ": " + usable.error());
-        options.params.fraction = *fraction;
-        return {};
-    }
-    if (name == "--blur") {
-        auto blur = bounded(name, "Blur radius", value, 1, max_blur);
-        if (!blur) return bad(blur.error());
-        options.params.blur = *blur;
-        return {};
-    }
-    if (name == "--buffer") {
-        auto buffer = bounded(name, "Buffer size", value, 1, max_buffer);
-        if (!buffer) return bad(buffer.error());
-        options.params.buffer = *buffer;
-        return {};
-    }
-    if (name == "--format") {
-        if (auto readable = check_template(value); !readable) return readable;
-        options.params.coord_template = value;
-        return {};
-    }
-    if (name == "--units") {
-        if (auto usable = check_units(value); !usable) return usable;
-        options.units = value;
-        return {};
-    }
-    if (name == "--coefficient") {
-        auto coefficient = finite_real(name, value);
-        if (!coefficient) return bad(coefficient.error());
-        options.coefficient = *coefficient;
-        return {};
-    }
-    if (name == "--animals") {
-        auto animals = bounded(name, "Animal count", value, 1, max_animals);
-        if (!animals) return bad(animals.error());
-        options.params.animals = *animals;
-        return {};
-    }
-    if (name == "--jobs") {
-        auto jobs = bounded(name, "Jobs", value, 1, max_jobs);
-        if (!jobs) return bad(jobs.error());
-        options.jobs = *jobs;
-        return {};
-    }
-    if (name == "--threads") {
-        auto threads = bounded(name, "Threads", value, 1, max_threads);
-        if (!threads) return bad(threads.error());
-        options.threads = *threads;
-        return {};
-    }
-    return bad("unknown option " + std::string(name));
+// Which options the command line named, for the checks between options.
+struct Given {
+    bool units = false;
+    bool coefficient = false;
+    bool method = false;
+    bool blur = false;
+    bool threshold = false;
+    bool format = false;
+};
+
+ArgumentOption flag(std::vector<std::string> names, bool& target) {
+    return {std::move(names), 0, [&target](std::span<const std::string>) {
+                target = true;
+                return Status{};
+            }};
 }
 
-bool takes_value(std::string_view name) {
-    for (std::string_view known :
-         {"--method", "--background", "--threshold", "--blur", "--buffer", "--format", "--units",
-          "--coefficient", "--jobs", "--animals", "--threads"}) {
-        if (name == known) return true;
-    }
-    return false;
+std::vector<ArgumentOption> track_options(CliOptions& options, Given& given) {
+    return {
+        flag({"--help", "-h"}, options.help),
+        flag({"--quiet", "-q"}, options.quiet),
+        flag({"--verbose"}, options.verbose),
+        valued("--method",
+               [&](const std::string& value) -> Status {
+                   given.method = true;
+                   if (value == "absolute")
+                       options.method = Method::absolute;
+                   else if (value == "differential")
+                       options.method = Method::differential;
+                   else
+                       return bad("--method is absolute or differential, not \"" + value + "\"");
+                   return {};
+               }),
+        valued("--background",
+               [&](const std::string& value) -> Status {
+                   auto choice = parse_background_option(value);
+                   if (!choice) return error_of(choice);
+                   options.params.background = *choice;
+                   return {};
+               }),
+        valued("--threshold",
+               [&](const std::string& value) -> Status {
+                   given.threshold = true;
+                   auto fraction = finite_real("--threshold", value);
+                   if (!fraction) return error_of(fraction);
+                   if (auto usable = check_fraction(*fraction); !usable)
+                       return bad("--threshold: " + usable.error());
+                   options.params.fraction = *fraction;
+                   return {};
+               }),
+        valued("--blur",
+               [&](const std::string& value) -> Status {
+                   given.blur = true;
+                   auto blur = bounded("--blur", "Blur radius", value, 1, max_blur);
+                   if (!blur) return error_of(blur);
+                   options.params.blur = *blur;
+                   return {};
+               }),
+        valued("--buffer",
+               [&](const std::string& value) -> Status {
+                   auto buffer = bounded("--buffer", "Buffer size", value, 1, max_buffer);
+                   if (!buffer) return error_of(buffer);
+                   options.params.buffer = *buffer;
+                   return {};
+               }),
+        valued("--format",
+               [&](const std::string& value) -> Status {
+                   given.format = true;
+                   if (auto readable = check_template(value); !readable) return readable;
+                   options.params.coord_template = value;
+                   return {};
+               }),
+        valued("--units",
+               [&](const std::string& value) -> Status {
+                   given.units = true;
+                   if (auto usable = check_units(value); !usable) return usable;
+                   options.units = value;
+                   return {};
+               }),
+        valued("--coefficient",
+               [&](const std::string& value) -> Status {
+                   given.coefficient = true;
+                   auto coefficient = finite_real("--coefficient", value);
+                   if (!coefficient) return error_of(coefficient);
+                   options.coefficient = *coefficient;
+                   return {};
+               }),
+        valued("--animals",
+               [&](const std::string& value) -> Status {
+                   auto animals = bounded("--animals", "Animal count", value, 1, max_animals);
+                   if (!animals) return error_of(animals);
+                   options.params.animals = *animals;
+                   return {};
+               }),
+        valued("--jobs",
+               [&](const std::string& value) -> Status {
+                   auto jobs = bounded("--jobs", "Jobs", value, 1, max_jobs);
+                   if (!jobs) return error_of(jobs);
+                   options.jobs = *jobs;
+                   return {};
+               }),
+        valued("--threads",
+               [&](const std::string& value) -> Status {
+                   auto threads = bounded("--threads", "Threads", value, 1, max_threads);
+                   if (!threads) return error_of(threads);
+                   options.threads = *threads;
+                   return {};
+               }),
+    };
 }
 
 }  // namespace
 
 Result<CliOptions> parse_cli(std::span<const std::string> args) {
     CliOptions options;
-    bool units_given = false;
-    bool coefficient_given = false;
-    bool method_given = false;
-    bool blur_given = false;
-    bool threshold_given = false;
-    bool format_given = false;
-    bool options_ended = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (options_ended || arg.size() < 2 || arg[0] != '-') {
-            options.videos.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            options_ended = true;
-            continue;
-        }
-        if (arg == "--help" || arg == "-h") {
-            options.help = true;
-            continue;
-        }
-        if (arg == "--quiet" || arg == "-q") {
-            options.quiet = true;
-            continue;
-        }
-        if (arg == "--verbose") {
-            options.verbose = true;
-            continue;
-        }
-        const size_t equals = arg.find('=');
-        const std::string name = arg.substr(0, equals);
-        if (!takes_value(name)) return bad("unknown option " + name);
-        std::string value;
-        if (equals != std::string::npos) {
-            value = arg.substr(equals + 1);
-        } else if (i + 1 < args.size()) {
-            value = args[++i];
-        } else {
-            return bad(name + " needs a value");
-        }
-        if (auto applied = apply(options, name, value); !applied) return bad(applied.error());
-        units_given = units_given || name == "--units";
-        coefficient_given = coefficient_given || name == "--coefficient";
-        method_given = method_given || name == "--method";
-        blur_given = blur_given || name == "--blur";
-        threshold_given = threshold_given || name == "--threshold";
-        format_given = format_given || name == "--format";
-    }
+    Given given;
+    const std::vector<ArgumentOption> known = track_options(options, given);
+    auto scanned = scan_arguments(
+        args, known, [&](const std::string& video) { options.videos.push_back(video); });
+    if (!scanned) return error_of(scanned);
     if (options.help) return options;
-    if (units_given != coefficient_given) {
+    if (given.units != given.coefficient) {
         return bad("--units and --coefficient go together: the calibration needs both");
     }
     if (options.params.animals >= 2) {
         // The multi-animal tracker compares with the background and always
         // writes the default template.
-        if (method_given && options.method != Method::absolute)
+        if (given.method && options.method != Method::absolute)
             return bad("--animals works with the absolute method only");
-        if (format_given)
+        if (given.format)
             return bad("--animals writes the template \"" + std::string(default_template) +
                        "\"; --format cannot be used with it");
-        if (!blur_given) options.params.blur = default_multi_blur;
-        if (!threshold_given) options.params.fraction = default_multi_fraction;
+        if (!given.blur) options.params.blur = default_multi_blur;
+        if (!given.threshold) options.params.fraction = default_multi_fraction;
     }
     if (options.videos.empty()) return bad("no video given");
     return options;

@@ -57,7 +57,7 @@ public:
         const auto key = std::pair{size.width, size.height};
         if (auto found = pictures_.find(key); found != pictures_.end()) return found->second;
         auto zones = fill_zones(study_.zones, size);
-        if (!zones) return Error{zones.error()};
+        if (!zones) return error_of(zones);
         auto picture = std::make_shared<Picture>();
         picture->zones = std::move(*zones);
         if (study_.grid) {
@@ -69,7 +69,7 @@ public:
                              "per pixel of its height"};
             }
             auto grid = cell_grid(size, *study_.grid);
-            if (!grid) return Error{grid.error()};
+            if (!grid) return error_of(grid);
             picture->grid = std::move(*grid);
         }
         pictures_.emplace(key, picture);
@@ -96,14 +96,14 @@ Result<std::vector<ZoneText>> zone_texts(const AnalyzeOptions& options) {
         if (!read) return Error{source.file + ": " + read.error()};
         texts.insert(texts.end(), read->begin(), read->end());
     }
-    if (auto names = check_zone_names(texts); !names) return Error{names.error()};
+    if (auto names = check_zone_names(texts); !names) return error_of(names);
     return texts;
 }
 
 Result<Study> make_study(const AnalyzeOptions& options) {
     Study study;
     auto texts = zone_texts(options);
-    if (!texts) return Error{texts.error()};
+    if (!texts) return error_of(texts);
     // The masks that zone files name are known only now; none may be an output.
     std::vector<NamedFile> mask_files;
     for (const ZoneText& text : *texts) {
@@ -112,14 +112,14 @@ Result<Study> make_study(const AnalyzeOptions& options) {
         }
     }
     if (auto apart = check_written_files(mask_files, files_written(options)); !apart) {
-        return Error{apart.error()};
+        return error_of(apart);
     }
     auto zones = load_zones(*texts);
-    if (!zones) return Error{zones.error()};
+    if (!zones) return error_of(zones);
     study.zones = std::move(*zones);
     for (const StudyZone& zone : study.zones) study.names.push_back(zone.text.name);
     auto masks = mask_size(study.zones);
-    if (!masks) return Error{masks.error()};
+    if (!masks) return error_of(masks);
     study.mask_size = *masks;
     study.picture = options.picture;
     study.grid = options.grid;
@@ -299,7 +299,7 @@ bool write_backgrounds(const AnalyzeOptions& options, std::ostream& err) {
         BackgroundCache cache;
         auto background = get_bg_mul(cache, video);
         Status saved =
-            background ? write_background(png, *background) : Status(Error{background.error()});
+            background ? write_background(png, *background) : Status(error_of(background));
         if (!saved) {
             err << video << ": " << saved.error() << "\n";
             written = false;
@@ -313,7 +313,7 @@ bool write_backgrounds(const AnalyzeOptions& options, std::ostream& err) {
 Result<std::unique_ptr<TableOutput>> open_output(const std::string& path, std::ostream& out) {
     if (path.empty()) return std::make_unique<TableOutput>(out);
     auto file = FileWriter::output(path, fs::perms(0644));
-    if (!file) return Error{file.error()};
+    if (!file) return error_of(file);
     return std::make_unique<TableOutput>(std::move(*file));
 }
 

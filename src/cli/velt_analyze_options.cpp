@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "cli/argument_scanner.hpp"
 #include "core/common/bounded_number.hpp"
 #include "core/common/number_text.hpp"
 
@@ -30,126 +31,117 @@ Result<std::pair<int64_t, int64_t>> pair_of(const std::string& text, int64_t low
     return std::pair{*a, *b};
 }
 
-Status apply(AnalyzeOptions& options, std::string_view name, const std::string& value) {
-    if (name == "--zone") {
-        auto zone = parse_zone_text(value);
-        if (!zone) return bad("--zone \"" + value + "\": " + zone.error());
-        options.zones.push_back({std::move(*zone), {}});
-        return {};
-    }
-    if (name == "--zones") {
-        options.zones.push_back({std::nullopt, value});
-        return {};
-    }
-    if (name == "--bins") {
-        auto bins = bounded(value, 1, most_bins, whole_bound_message("Bins", 1, most_bins));
-        if (!bins) return bad(bins.error());
-        options.bins = *bins;
-        return {};
-    }
-    if (name == "--bin-seconds") {
-        const std::optional<double> seconds = parse_real(value);
-        if (!seconds || !std::isfinite(*seconds) || !(*seconds > 0)) {
-            return bad("Bin seconds must be a number above 0, not \"" + value + "\"");
-        }
-        options.bin_seconds = *seconds;
-        return {};
-    }
-    if (name == "--grid") {
-        auto grid = pair_of(value, 1, most_grid_lines,
-                            "The grid must be CxR, columns and rows whole numbers from 1 to " +
-                                std::to_string(most_grid_lines));
-        if (!grid) return bad(grid.error());
-        options.grid = GridSize{grid->first, grid->second};
-        return {};
-    }
-    if (name == "--min-stay") {
-        auto frames = bounded(value, 0, 1000000000,
-                              "Min stay must be a whole number of frames from 0 to 1000000000");
-        if (!frames) return bad(frames.error());
-        options.min_stay = *frames;
-        return {};
-    }
-    if (name == "--animal") {
-        auto animal =
-            bounded(value, 1, 1000000, "The animal must be a whole number from 1 to 1000000");
-        if (!animal) return bad(animal.error());
-        options.animal = *animal;
-        return {};
-    }
-    if (name == "--size") {
-        const std::string message = "The picture size must be WxH, whole numbers from 1 to " +
-                                    std::to_string(largest_picture_side) + " and at most " +
-                                    std::to_string(most_picture_pixels) + " pixels";
-        auto size = pair_of(value, 1, largest_picture_side, message);
-        if (!size) return bad(size.error());
-        if (size->first * size->second > most_picture_pixels) {
-            return bad(message + ", not \"" + value + "\"");
-        }
-        options.picture = cv::Size(static_cast<int>(size->first), static_cast<int>(size->second));
-        return {};
-    }
-    if (name == "--visits") {
-        if (value.empty()) return bad("--visits needs a file name");
-        options.visits_path = value;
-        return {};
-    }
-    if (name == "--out") {
-        if (value.empty()) return bad("--out needs a file name");
-        options.out_path = value;
-        return {};
-    }
-    return bad("unknown option " + std::string(name));
-}
-
-bool takes_value(std::string_view name) {
-    for (std::string_view known : {"--zone", "--zones", "--bins", "--bin-seconds", "--grid",
-                                   "--min-stay", "--animal", "--size", "--visits", "--out"}) {
-        if (name == known) return true;
-    }
-    return false;
+std::vector<ArgumentOption> analyze_options(AnalyzeOptions& options, bool& bins_given) {
+    return {
+        {{"--help", "-h"},
+         0,
+         [&](std::span<const std::string>) {
+             options.help = true;
+             return Status{};
+         }},
+        {{"--background"},
+         2,
+         [&](std::span<const std::string> values) {
+             options.backgrounds.emplace_back(values[0], values[1]);
+             return Status{};
+         },
+         "--background needs a video and a PNG file name"},
+        valued("--zone",
+               [&](const std::string& value) -> Status {
+                   auto zone = parse_zone_text(value);
+                   if (!zone) return bad("--zone \"" + value + "\": " + zone.error());
+                   options.zones.push_back({std::move(*zone), {}});
+                   return {};
+               }),
+        valued("--zones",
+               [&](const std::string& value) -> Status {
+                   options.zones.push_back({std::nullopt, value});
+                   return {};
+               }),
+        valued("--bins",
+               [&](const std::string& value) -> Status {
+                   bins_given = true;
+                   auto bins =
+                       bounded(value, 1, most_bins, whole_bound_message("Bins", 1, most_bins));
+                   if (!bins) return error_of(bins);
+                   options.bins = *bins;
+                   return {};
+               }),
+        valued("--bin-seconds",
+               [&](const std::string& value) -> Status {
+                   const std::optional<double> seconds = parse_real(value);
+                   if (!seconds || !std::isfinite(*seconds) || !(*seconds > 0)) {
+                       return bad("Bin seconds must be a number above 0, not \"" + value + "\"");
+                   }
+                   options.bin_seconds = *seconds;
+                   return {};
+               }),
+        valued("--grid",
+               [&](const std::string& value) -> Status {
+                   auto grid =
+                       pair_of(value, 1, most_grid_lines,
+                               "The grid must be CxR, columns and rows whole numbers from 1 to " +
+                                   std::to_string(most_grid_lines));
+                   if (!grid) return error_of(grid);
+                   options.grid = GridSize{grid->first, grid->second};
+                   return {};
+               }),
+        valued("--min-stay",
+               [&](const std::string& value) -> Status {
+                   auto frames =
+                       bounded(value, 0, 1000000000,
+                               "Min stay must be a whole number of frames from 0 to 1000000000");
+                   if (!frames) return error_of(frames);
+                   options.min_stay = *frames;
+                   return {};
+               }),
+        valued("--animal",
+               [&](const std::string& value) -> Status {
+                   auto animal = bounded(value, 1, 1000000,
+                                         "The animal must be a whole number from 1 to 1000000");
+                   if (!animal) return error_of(animal);
+                   options.animal = *animal;
+                   return {};
+               }),
+        valued("--size",
+               [&](const std::string& value) -> Status {
+                   const std::string message =
+                       "The picture size must be WxH, whole numbers from 1 to " +
+                       std::to_string(largest_picture_side) + " and at most " +
+                       std::to_string(most_picture_pixels) + " pixels";
+                   auto size = pair_of(value, 1, largest_picture_side, message);
+                   if (!size) return error_of(size);
+                   if (size->first * size->second > most_picture_pixels) {
+                       return bad(message + ", not \"" + value + "\"");
+                   }
+                   options.picture =
+                       cv::Size(static_cast<int>(size->first), static_cast<int>(size->second));
+                   return {};
+               }),
+        valued("--visits",
+               [&](const std::string& value) -> Status {
+                   if (value.empty()) return bad("--visits needs a file name");
+                   options.visits_path = value;
+                   return {};
+               }),
+        valued("--out",
+               [&](const std::string& value) -> Status {
+                   if (value.empty()) return bad("--out needs a file name");
+                   options.out_path = value;
+                   return {};
+               }),
+    };
 }
 
 }  // namespace
 
 Result<AnalyzeOptions> parse_analyze_options(std::span<const std::string> args) {
     AnalyzeOptions options;
-    bool options_ended = false;
     bool bins_given = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (options_ended || arg.size() < 2 || arg[0] != '-') {
-            options.inputs.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            options_ended = true;
-            continue;
-        }
-        if (arg == "--help" || arg == "-h") {
-            options.help = true;
-            continue;
-        }
-        if (arg == "--background") {
-            if (i + 2 >= args.size()) return bad("--background needs a video and a PNG file name");
-            options.backgrounds.emplace_back(args[i + 1], args[i + 2]);
-            i += 2;
-            continue;
-        }
-        const size_t equals = arg.find('=');
-        const std::string name = arg.substr(0, equals);
-        if (!takes_value(name)) return bad("unknown option " + name);
-        std::string value;
-        if (equals != std::string::npos) {
-            value = arg.substr(equals + 1);
-        } else if (i + 1 < args.size()) {
-            value = args[++i];
-        } else {
-            return bad(name + " needs a value");
-        }
-        if (auto applied = apply(options, name, value); !applied) return bad(applied.error());
-        bins_given = bins_given || name == "--bins";
-    }
+    const std::vector<ArgumentOption> known = analyze_options(options, bins_given);
+    auto scanned = scan_arguments(
+        args, known, [&](const std::string& input) { options.inputs.push_back(input); });
+    if (!scanned) return error_of(scanned);
     if (options.help) return options;
     if (bins_given && options.bin_seconds) {
         return bad("--bins and --bin-seconds cannot be given together");
