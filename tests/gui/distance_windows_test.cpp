@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fixtures/arena_video.hpp"
+#include "fixtures/gui_helpers.hpp"
 #include "fixtures/temp_dir.hpp"
 #include "gui/app/state.hpp"
 #include "gui/app/video_selection.hpp"
@@ -51,21 +52,9 @@ std::string single_data(const Points& points) {
            velt::testing::coordinate_lines(points) + "\n]";
 }
 
-QAction* pairwise_item(const QString& name) {
-    QMenu* menu = state().main_menu->findChild<QMenu*>("Pairwise");
-    if (!menu) return nullptr;
-    for (QAction* item : menu->actions()) {
-        if (item->objectName() == name) return item;
-    }
-    return nullptr;
-}
+QAction* pairwise_item(const QString& name) { return velt::testing::menu_action("Pairwise", name); }
 
-CompareForm* open_form() {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* form = dynamic_cast<CompareForm*>(widget); form && form->isVisible()) return form;
-    }
-    return nullptr;
-}
+CompareForm* open_form() { return velt::testing::visible_form<CompareForm>(); }
 
 QStringList average_distances() {
     QStringList texts;

@@ -17,6 +17,7 @@
 
 #include "core/track/data_file.hpp"
 #include "core/vid/background.hpp"
+#include "fixtures/gui_helpers.hpp"
 #include "fixtures/resting_animal_video.hpp"
 #include "fixtures/temp_dir.hpp"
 #include "fixtures/video_fixture.hpp"
@@ -39,12 +40,7 @@ namespace {
 
 constexpr int timeout_ms = 60000;
 
-ParamsForm* open_form() {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* form = dynamic_cast<ParamsForm*>(widget); form && form->isVisible()) return form;
-    }
-    return nullptr;
-}
+ParamsForm* open_form() { return velt::testing::visible_form<ParamsForm>(); }
 
 QSlider* slider(QWidget* editor, int i) {
     return editor->findChild<QSlider*>(QString("frame_%1").arg(i));

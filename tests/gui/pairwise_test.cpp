@@ -22,6 +22,7 @@
 #include "core/track/data_file.hpp"
 #include "core/vid/background.hpp"
 #include "fixtures/arena_video.hpp"
+#include "fixtures/gui_helpers.hpp"
 #include "fixtures/resting_animal_video.hpp"
 #include "fixtures/temp_dir.hpp"
 #include "fixtures/video_fixture.hpp"
@@ -54,21 +55,9 @@ velt::testing::VideoRecipe two_animals() {
     return recipe;
 }
 
-QAction* pairwise_item(const QString& name) {
-    QMenu* menu = state().main_menu->findChild<QMenu*>("Pairwise");
-    if (!menu) return nullptr;
-    for (QAction* item : menu->actions()) {
-        if (item->objectName() == name) return item;
-    }
-    return nullptr;
-}
+QAction* pairwise_item(const QString& name) { return velt::testing::menu_action("Pairwise", name); }
 
-CompareForm* open_form() {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* form = dynamic_cast<CompareForm*>(widget); form && form->isVisible()) return form;
-    }
-    return nullptr;
-}
+CompareForm* open_form() { return velt::testing::visible_form<CompareForm>(); }
 
 QStringList row_labels(CompareForm* form) {
     QStringList labels;

@@ -21,6 +21,7 @@
 #include "core/track/coordinate_reader.hpp"
 #include "core/track/data_file.hpp"
 #include "fixtures/damaged_avi.hpp"
+#include "fixtures/gui_helpers.hpp"
 #include "fixtures/tracker_inputs.hpp"
 #include "fixtures/video_fixture.hpp"
 #include "gui/app/current_video.hpp"
@@ -54,12 +55,7 @@ velt::testing::VideoRecipe long_video() {
     return recipe;
 }
 
-ParamsForm* open_form() {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* form = dynamic_cast<ParamsForm*>(widget); form && form->isVisible()) return form;
-    }
-    return nullptr;
-}
+ParamsForm* open_form() { return velt::testing::visible_form<ParamsForm>(); }
 
 QLineEdit* field(ParamsForm* form, const char* name) { return form->findChild<QLineEdit*>(name); }
 
