@@ -16,11 +16,11 @@
 #include "cli/velt_analyze_options.hpp"
 #include "cli/velt_analyze_output.hpp"
 #include "core/analysis/study_table.hpp"
-#include "core/app/redirect.hpp"
 #include "core/common/file_io.hpp"
 #include "core/track/calibration.hpp"
 #include "core/track/coordinate_reader.hpp"
 #include "core/track/data_file.hpp"
+#include "core/track/redirect.hpp"
 #include "core/vid/background.hpp"
 #include "core/vid/frames.hpp"
 

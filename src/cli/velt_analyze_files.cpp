@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "core/app/redirect.hpp"
 #include "core/track/data_file.hpp"
+#include "core/track/redirect.hpp"
 #include "core/tracking/data_targets.hpp"
 #include "core/vid/frames.hpp"
 

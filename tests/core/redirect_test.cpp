@@ -1,4 +1,4 @@
-#include "core/app/redirect.hpp"
+#include "core/track/redirect.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/app/track_view.hpp"
+#include "core/track/track_view.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "core/tracking/absolute_tracker.hpp"
 
 #include "core/track/data_writer.hpp"
+#include "core/tracking/frame_loop.hpp"
 #include "core/tracking/single_step.hpp"
-#include "core/tracking/tracker_loop.hpp"
 #include "core/tracking/tracking_run.hpp"
 
 namespace velt {

@@ -6,9 +6,9 @@
 #include <opencv2/videoio.hpp>
 
 #include "core/track/data_writer.hpp"
+#include "core/tracking/frame_loop.hpp"
 #include "core/tracking/reference_ring.hpp"
 #include "core/tracking/single_step.hpp"
-#include "core/tracking/tracker_loop.hpp"
 #include "core/tracking/tracking_run.hpp"
 #include "core/vid/frames.hpp"
 

@@ -6,6 +6,7 @@
 
 #include "core/track/data_writer.hpp"
 #include "core/track/step_length.hpp"
+#include "core/tracking/frame_loop.hpp"
 #include "core/tracking/scoring.hpp"
 
 namespace velt {

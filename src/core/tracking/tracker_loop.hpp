@@ -110,14 +110,6 @@ void prepare_frame(const cv::Mat& frame, int blur, cv::Mat& grey, cv::Mat& prepa
 std::string reference_mismatch(const RunInput& input, int64_t index, const cv::Mat& prepared,
                                const cv::Mat& reference);
 
-// Reads `source` to its end (or until cancelled), handing every frame to
-// `step`. With input.threads of 2 or more the video at input.video_path is
-// split among workers when it can be (parallel_frames.hpp); `source` is then
-// read only when the run falls back to the sequential form.
-LoopResult run_frames(FrameSource& source, const VideoTiming& timing, FrameReference& reference,
-                      FrameStep& step, EmptyFrame empty, const RunInput& input,
-                      const RunCallbacks& callbacks);
-
 // Opens the video at input.video_path, builds its background and tracks it
 // with `track`; a video that cannot be opened or a background that cannot be
 // built fails the run.

@@ -3,9 +3,9 @@
 #include <QLabel>
 #include <QSignalBlocker>
 
-#include "core/app/track_view.hpp"
 #include "core/common/file_io.hpp"
 #include "core/track/data_file.hpp"
+#include "core/track/track_view.hpp"
 #include "gui/app/dialogs.hpp"
 #include "gui/app/main_widgets.hpp"
 #include "gui/app/state.hpp"

@@ -19,8 +19,8 @@
 #include <optional>
 #include <string>
 
-#include "core/app/track_view.hpp"
 #include "core/track/header_fields.hpp"
+#include "core/track/track_view.hpp"
 
 namespace velt::gui {
 

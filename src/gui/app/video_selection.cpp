@@ -11,11 +11,11 @@
 #include <filesystem>
 #include <iostream>
 
-#include "core/app/redirect.hpp"
-#include "core/app/track_view.hpp"
 #include "core/common/file_io.hpp"
 #include "core/track/coordinate_reader.hpp"
 #include "core/track/data_file.hpp"
+#include "core/track/redirect.hpp"
+#include "core/track/track_view.hpp"
 #include "gui/analysis/track_image_commands.hpp"
 #include "gui/app/current_video.hpp"
 #include "gui/app/dialogs.hpp"

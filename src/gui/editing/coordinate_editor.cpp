@@ -7,8 +7,8 @@
 #include <string>
 #include <utility>
 
-#include "core/app/track_view.hpp"
 #include "core/editing/edit_merge.hpp"
+#include "core/track/track_view.hpp"
 #include "gui/analysis/track_image_commands.hpp"
 #include "gui/app/current_video.hpp"
 #include "gui/app/dialogs.hpp"

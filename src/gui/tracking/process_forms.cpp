@@ -7,9 +7,9 @@
 #include <iostream>
 #include <memory>
 
-#include "core/app/track_view.hpp"
 #include "core/common/file_io.hpp"
 #include "core/track/data_file.hpp"
+#include "core/track/track_view.hpp"
 #include "core/tracking/data_targets.hpp"
 #include "core/tracking/parallel_frames.hpp"
 #include "gui/analysis/track_image_commands.hpp"
