@@ -12,12 +12,13 @@
 #include <random>
 
 #include "fixtures/video_fixture.hpp"
-#include "gui/app/dialogs.hpp"
-#include "gui/app/language.hpp"
-#include "gui/app/main_window.hpp"
-#include "gui/app/state.hpp"
-#include "gui/app/video_selection.hpp"
+#include "gui/base/dialogs.hpp"
+#include "gui/base/document.hpp"
+#include "gui/base/state.hpp"
+#include "gui/base/translate.hpp"
 #include "gui/editing/coordinate_editor.hpp"
+#include "gui/shell/main_window.hpp"
+#include "gui/shell/video_selection.hpp"
 
 using namespace velt::gui;
 
@@ -54,7 +55,7 @@ void open_long_track(const QTemporaryDir& folder) {
     velt::testing::write_test_video(folder.filePath("hour.mkv").toStdString(), recipe);
     write_track(folder.filePath("hour.data"));
 
-    state().video_path.clear();
+    document().clear_video();
     dialog_hooks().error = [](QWidget*, const QString&, const QString& text) {
         qFatal("unexpected error dialog: %s", qPrintable(text));
     };

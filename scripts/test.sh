@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up, checks that every source file is formatted as .clang-format says,
+# Sets up, checks that every source file is formatted as .clang-format says
+# and that no include runs against the layers (scripts/check_layers.sh),
 # builds every target with AddressSanitizer and UndefinedBehaviorSanitizer and
 # with warnings as errors, and runs every test (GUI tests on Qt's offscreen
 # platform; the install tests install the build into a temporary folder and
@@ -18,6 +19,7 @@ if ((${#unformatted[@]})); then
   printf '  %s\n' "${unformatted[@]}" >&2
   exit 1
 fi
+bash scripts/check_layers.sh
 
 build=${VELT_TEST_BUILD_DIR:-build-test}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \

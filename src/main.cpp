@@ -3,8 +3,8 @@
 #include <cstring>
 #include <iostream>
 
-#include "gui/app/startup.hpp"
-#include "gui/app/user_folder.hpp"
+#include "gui/base/user_folder.hpp"
+#include "gui/shell/startup.hpp"
 
 namespace {
 

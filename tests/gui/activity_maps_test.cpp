@@ -25,11 +25,11 @@
 #include "fixtures/gui_helpers.hpp"
 #include "fixtures/temp_dir.hpp"
 #include "fixtures/tracks.hpp"
-#include "gui/app/image_canvas.hpp"
-#include "gui/app/main_widgets.hpp"
-#include "gui/app/state.hpp"
-#include "gui/app/video_selection.hpp"
-#include "gui/vid/image_convert.hpp"
+#include "gui/base/image_canvas.hpp"
+#include "gui/base/image_convert.hpp"
+#include "gui/base/main_widgets.hpp"
+#include "gui/base/state.hpp"
+#include "gui/shell/video_selection.hpp"
 #include "main_window_session.hpp"
 
 using namespace velt::gui;

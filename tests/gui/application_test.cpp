@@ -7,10 +7,10 @@
 #include <stdexcept>
 
 #include "fixtures/temp_dir.hpp"
-#include "gui/app/guarded_application.hpp"
-#include "gui/app/info_windows.hpp"
-#include "gui/app/main_window.hpp"
-#include "gui/app/output.hpp"
+#include "gui/base/output.hpp"
+#include "gui/shell/guarded_application.hpp"
+#include "gui/shell/info_windows.hpp"
+#include "gui/shell/main_window.hpp"
 #include "main_window_session.hpp"
 
 using namespace velt::gui;

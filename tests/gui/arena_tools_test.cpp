@@ -18,9 +18,10 @@
 #include "core/track/data_file.hpp"
 #include "fixtures/temp_dir.hpp"
 #include "fixtures/video_fixture.hpp"
-#include "gui/app/image_canvas.hpp"
-#include "gui/app/state.hpp"
-#include "gui/app/video_selection.hpp"
+#include "gui/base/document.hpp"
+#include "gui/base/image_canvas.hpp"
+#include "gui/base/state.hpp"
+#include "gui/shell/video_selection.hpp"
 #include "gui/tracking/params_form.hpp"
 #include "gui/tracking/process_forms.hpp"
 #include "gui/vid/background.hpp"
@@ -225,8 +226,8 @@ private slots:
         QTest::mouseClick(window->findChild<QPushButton*>("ok"), Qt::LeftButton);
 
         QVERIFY(!open("calibrate"));
-        QCOMPARE(state().header_fields.coefficient, 0.05);
-        QCOMPARE(state().header_fields.units, std::string("cm"));
+        QCOMPARE(document().header_fields().coefficient, 0.05);
+        QCOMPARE(document().header_fields().units, std::string("cm"));
         QCOMPARE(session.infos.size(), 1);
         QCOMPARE(session.infos[0].title, QString("Calibration"));
         QCOMPARE(session.infos[0].text, QString("Units set to cm, with coeff=0.050"));
@@ -290,8 +291,8 @@ private slots:
         QCOMPARE(errors[0].parent, window);
         QVERIFY(open("calibrate"));
         QCOMPARE(window->findChild<QLineEdit*>("length")->text(), length);
-        QCOMPARE(state().header_fields.coefficient, 0.0);
-        QVERIFY(state().header_fields.units.empty());
+        QCOMPARE(document().header_fields().coefficient, 0.0);
+        QVERIFY(document().header_fields().units.empty());
         QVERIFY(session.infos.isEmpty());
     }
 
@@ -306,7 +307,7 @@ private slots:
         QTest::mouseClick(window->findChild<QPushButton*>("ok"), Qt::LeftButton);
         QCOMPARE(session.infos.size(), 1);
         QCOMPARE(session.infos[0].text, QString("Units set to , with coeff=0.050"));
-        const std::string header = velt::make_data_fields(state().header_fields);
+        const std::string header = velt::make_data_fields(document().header_fields());
         QVERIFY2(header.find("Coefficient") == std::string::npos, header.c_str());
         QVERIFY2(header.find("Units") == std::string::npos, header.c_str());
     }
@@ -331,20 +332,20 @@ private slots:
         QCOMPARE(errors.size(), 1);
         QVERIFY(errors[0].text.contains("three corners"));
         QVERIFY(open("polygon"));
-        QVERIFY(!state().mask_image);
+        QVERIFY(!document().mask_image());
 
         click(corners, over(corners, {10, 100}));
         QTest::mouseClick(save, Qt::LeftButton);
         QVERIFY(!open("polygon"));
-        QVERIFY(state().mask_image);
-        const cv::Mat& mask = *state().mask_image;
+        QVERIFY(document().mask_image());
+        const cv::Mat& mask = *document().mask_image();
         QCOMPARE(mask.size(), cv::Size(320, 240));
         QCOMPARE(mask.at<uchar>(30, 30), uchar(1));
         QCOMPARE(mask.at<uchar>(10, 10), uchar(1));
         QCOMPARE(mask.at<uchar>(150, 150), uchar(0));
 
         select_video();
-        QVERIFY(!state().mask_image);
+        QVERIFY(!document().mask_image());
     }
 
     void commands_need_a_video() {

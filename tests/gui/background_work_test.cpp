@@ -3,7 +3,7 @@
 // its work runs is never called, and the background editor shows the newest
 // frames asked for, also when they were asked for while a preview was being
 // computed.
-#include "gui/app/background_work.hpp"
+#include "gui/base/background_work.hpp"
 
 #include <QApplication>
 #include <QPointer>
@@ -21,12 +21,13 @@
 #include "fixtures/resting_animal_video.hpp"
 #include "fixtures/temp_dir.hpp"
 #include "fixtures/video_fixture.hpp"
-#include "gui/app/image_canvas.hpp"
-#include "gui/app/state.hpp"
-#include "gui/app/video_selection.hpp"
+#include "gui/base/document.hpp"
+#include "gui/base/image_canvas.hpp"
+#include "gui/base/image_convert.hpp"
+#include "gui/base/state.hpp"
+#include "gui/shell/video_selection.hpp"
 #include "gui/tracking/tracking_job.hpp"
 #include "gui/vid/background_editor.hpp"
-#include "gui/vid/image_convert.hpp"
 #include "main_window_session.hpp"
 
 using namespace velt;
@@ -182,7 +183,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!editor->computing(), timeout_ms);
         const SampleFrames chosen{10, 20, 30, 39};
         QCOMPARE(editor->chosen_frames(), chosen);
-        auto expected = velt::get_bg_custom(state().video_path, chosen);
+        auto expected = velt::get_bg_custom(document().video_path(), chosen);
         QVERIFY(expected.ok());
         auto picture = mat_to_image(*expected);
         QVERIFY(picture.ok());
@@ -206,7 +207,7 @@ private slots:
         QVERIFY(again);
         slider(again, 2)->setValue(25);
         QTRY_VERIFY_WITH_TIMEOUT(!again->computing(), timeout_ms);
-        auto expected = velt::get_bg_custom(state().video_path, again->chosen_frames());
+        auto expected = velt::get_bg_custom(document().video_path(), again->chosen_frames());
         QVERIFY(expected.ok());
         auto picture = mat_to_image(*expected);
         QVERIFY(picture.ok());

@@ -19,10 +19,11 @@
 #include "core/track/data_file.hpp"
 #include "fixtures/arena_video.hpp"
 #include "fixtures/temp_dir.hpp"
-#include "gui/app/startup.hpp"
-#include "gui/app/state.hpp"
-#include "gui/app/video_selection.hpp"
+#include "gui/base/document.hpp"
+#include "gui/base/state.hpp"
 #include "gui/editing/time_editor.hpp"
+#include "gui/shell/startup.hpp"
+#include "gui/shell/video_selection.hpp"
 #include "gui/widgets/calibrate_window.hpp"
 #include "gui/widgets/custom_image.hpp"
 #include "main_window_session.hpp"
@@ -105,7 +106,7 @@ private slots:
 
     void accepted_calibration_goes_into_the_open_track_and_undoes() {
         const fs::path data = open_tracked_video();
-        QCOMPARE(velt::calibration(state().data_text).unit, std::string("pix"));
+        QCOMPARE(velt::calibration(document().data_text()).unit, std::string("pix"));
         session.question_answer = true;
         calibrate("3", "cm");
 
@@ -119,21 +120,21 @@ private slots:
         QCOMPARE(velt::get_variable(calibrated, "Coefficient"), std::string("0.050000"));
         QCOMPARE(velt::get_variable(calibrated, "Units"), std::string("cm"));
         // What the analyses read is the open data text: it reports in cm now.
-        QCOMPARE(state().data_text, calibrated);
-        const velt::Calibration shown = velt::calibration(state().data_text);
+        QCOMPARE(document().data_text(), calibrated);
+        const velt::Calibration shown = velt::calibration(document().data_text());
         QCOMPARE(shown.unit, std::string("cm"));
         QCOMPARE(shown.factor, 0.05);
         QVERIFY(state().labels["vars"]->text().contains("Units: cm"));
         // Analysis > Stats of the open track: 70 pixels of path are 3.5 cm.
-        const std::string stats =
-            velt::track_stats(velt::get_coordinates(state().data_text, 1), state().data_text);
+        const std::string stats = velt::track_stats(
+            velt::get_coordinates(document().data_text(), 1), document().data_text());
         QVERIFY2(stats.find("Units (cm): 3.500") != std::string::npos, stats.c_str());
         // The track itself is untouched.
         QVERIFY(calibrated.ends_with(tracked.substr(tracked.find("\n[\n"))));
 
         press_keys(Qt::ControlModifier);
         QCOMPARE(file_text(data), tracked);
-        QCOMPARE(state().data_text, tracked);
+        QCOMPARE(document().data_text(), tracked);
         QCOMPARE(status_text(session.main_window()), QString("Undone: Calibrate"));
         press_keys(Qt::ControlModifier);
         QCOMPARE(status_text(session.main_window()), QString("Nothing to undo"));
@@ -165,10 +166,10 @@ private slots:
         calibrate("3", "cm");
         QCOMPARE(session.questions.size(), 1);
         QCOMPARE(file_text(data), tracked);
-        QCOMPARE(velt::calibration(state().data_text).unit, std::string("pix"));
+        QCOMPARE(velt::calibration(document().data_text()).unit, std::string("pix"));
         // The next tracking run still takes it.
-        QCOMPARE(state().header_fields.units, std::string("cm"));
-        QCOMPARE(state().header_fields.coefficient, 0.05);
+        QCOMPARE(document().header_fields().units, std::string("cm"));
+        QCOMPARE(document().header_fields().coefficient, 0.05);
     }
 
     void without_a_track_nothing_is_asked() {
@@ -181,7 +182,7 @@ private slots:
         QCOMPARE(session.infos.size(), 1);
         QCOMPARE(session.infos[0].text, QString("Units set to cm, with coeff=0.050"));
         QVERIFY(!fs::exists(work / "bare.data"));
-        QCOMPARE(state().header_fields.units, std::string("cm"));
+        QCOMPARE(document().header_fields().units, std::string("cm"));
     }
 
     void lengths_out_of_range_are_refused_data() {
@@ -201,7 +202,7 @@ private slots:
         QVERIFY2(errors[0].text.contains("at most 1000000"), qPrintable(errors[0].text));
         QVERIFY(session.questions.isEmpty());
         QCOMPARE(file_text(data), tracked);
-        QVERIFY(state().header_fields.units.empty());
+        QVERIFY(document().header_fields().units.empty());
     }
 
     // The Russian interface shows decimal commas, so the length takes one too.
@@ -213,20 +214,20 @@ private slots:
         calibrate("1,5", "cm");
         QVERIFY(session.take_errors().isEmpty());
         QCOMPARE(session.questions.size(), 1);
-        QCOMPARE(state().header_fields.coefficient, 0.025);
+        QCOMPARE(document().header_fields().coefficient, 0.025);
         QCOMPARE(velt::get_variable(file_text(data), "Coefficient"), std::string("0.025000"));
     }
 
     void calibration_outlives_the_restart() {
         open_tracked_video();
         calibrate("3", "mm");
-        const double coefficient = state().header_fields.coefficient;
+        const double coefficient = document().header_fields().coefficient;
         carry_calibration_over_restart();
         // What a fresh start of the program begins with.
-        state().header_fields = {};
+        document().reset();
         keep_carried_calibration();
-        QCOMPARE(state().header_fields.units, std::string("mm"));
-        QCOMPARE(state().header_fields.coefficient, coefficient);
+        QCOMPARE(document().header_fields().units, std::string("mm"));
+        QCOMPARE(document().header_fields().coefficient, coefficient);
     }
 };
 

@@ -8,7 +8,7 @@
 #include <QtTest>
 
 #include "fixtures/temp_dir.hpp"
-#include "gui/app/state.hpp"
+#include "gui/base/state.hpp"
 #include "gui/tracking/params_form.hpp"
 #include "main_window_session.hpp"
 

@@ -25,13 +25,14 @@
 #include "fixtures/arena_video.hpp"
 #include "fixtures/gui_helpers.hpp"
 #include "fixtures/temp_dir.hpp"
-#include "gui/app/dialogs.hpp"
-#include "gui/app/image_canvas.hpp"
-#include "gui/app/state.hpp"
-#include "gui/app/undo_history.hpp"
-#include "gui/app/video_selection.hpp"
+#include "gui/base/dialogs.hpp"
+#include "gui/base/document.hpp"
+#include "gui/base/image_canvas.hpp"
+#include "gui/base/state.hpp"
+#include "gui/base/undo_history.hpp"
 #include "gui/editing/coordinate_editor.hpp"
 #include "gui/editing/time_editor.hpp"
+#include "gui/shell/video_selection.hpp"
 #include "main_window_session.hpp"
 #include "picture_checks.hpp"
 
@@ -186,7 +187,7 @@ private:
         grey = arena.grey;
         on_select_arg(QString::fromStdString(arena.video.string()));
         state().animal_select->setCurrentText(animal);
-        QCOMPARE(state().animal_id, animal.toInt());
+        QCOMPARE(document().animal_id(), animal.toInt());
         QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
     }
 
@@ -322,7 +323,7 @@ private slots:
 
         const Points expected = replaced(track, 9, 11, track[8]);
         QCOMPARE(read_text(data_path), single_file(expected));
-        QCOMPARE(state().data_text, single_file(expected));
+        QCOMPARE(document().data_text(), single_file(expected));
         QCOMPARE(track_view(), QString::fromStdString(lines(expected)));
         // Drawn again: the marks are gone, the rectangle stays.
         QVERIFY(
@@ -436,7 +437,7 @@ private slots:
         // Nothing written; the view keeps the typing for correction.
         QCOMPARE(read_text(data_path), single_file(track));
         QCOMPARE(track_view(), shown.join('\n'));
-        QCOMPARE(undo_levels(), size_t{0});
+        QCOMPARE(document().undo_levels(), size_t{0});
 
         // Corrected, the line is saved in place of its frame's.
         shown[frame - 6] = QString("%1: 30 40 4.123").arg(frame);
@@ -522,8 +523,8 @@ private slots:
                 qPrintable(questions[0]));
             // No: neither the file nor the program's data changed.
             QCOMPARE(read_text(data_path), single_file(track));
-            QCOMPARE(state().data_text, single_file(track));
-            QCOMPARE(undo_levels(), size_t{0});
+            QCOMPARE(document().data_text(), single_file(track));
+            QCOMPARE(document().undo_levels(), size_t{0});
         } else {
             QVERIFY(read_text(data_path) != single_file(track));
         }
@@ -541,20 +542,20 @@ private slots:
         // Frames 31 to 99 stay at frame 30; the last record keeps its own.
         const Points expected = replaced(track, 30, 98, track[29]);
         QCOMPARE(read_text(data_path), single_file(expected));
-        QCOMPARE(state().data_text, single_file(expected));
+        QCOMPARE(document().data_text(), single_file(expected));
         QCOMPARE(track_view(), QString::fromStdString(lines(expected)));
 
         // The frame display draws the new track, as far as the track view shows it.
         const velt::Track shown =
-            velt::get_coordinates(state().data_text, 1, track_view().toStdString());
+            velt::get_coordinates(document().data_text(), 1, track_view().toStdString());
         QVERIFY(!shown.empty());
         auto drawing = velt::draw_track(grey, shown);
         QVERIFY2(drawing.ok(), drawing.error().c_str());
         QVERIFY(same_picture(to_bgr(state().canvas_images["display"]->image()), *drawing));
 
-        undo_data_file();
+        document().undo();
         QCOMPARE(read_text(data_path), single_file(track));
-        QCOMPARE(state().data_text, single_file(track));
+        QCOMPARE(document().data_text(), single_file(track));
     }
 
     void the_sliders_pull_each_other() {
@@ -716,7 +717,7 @@ private slots:
         const std::string edited = lines_of_frames(frames, replaced(third, 3, 14, third[2]));
         QCOMPARE(read_text(data_path), multi_text({first, second, edited}));
 
-        undo_data_file();
+        document().undo();
         QCOMPARE(read_text(data_path), multi_text({first, second, lines_of_frames(frames, third)}));
     }
 };

@@ -16,8 +16,9 @@
 #include "core/track/data_file.hpp"
 #include "fixtures/arena_video.hpp"
 #include "fixtures/video_fixture.hpp"
-#include "gui/app/state.hpp"
-#include "gui/app/video_selection.hpp"
+#include "gui/base/document.hpp"
+#include "gui/base/state.hpp"
+#include "gui/shell/video_selection.hpp"
 #include "gui/track/data_access.hpp"
 #include "main_window_session.hpp"
 
@@ -87,7 +88,7 @@ private:
         on_pairwise_select();
         state().animal_select->setCurrentText(animal);
         QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
-        QCOMPARE(state().animal_id, animal.toInt());
+        QCOMPARE(document().animal_id(), animal.toInt());
     }
 
     // Export > As CSV answered with `answer`; the dialog opens on the main window.
@@ -215,7 +216,7 @@ private slots:
         select(velt::testing::write_test_video(work->filePath("bare.mkv").toStdString(),
                                                velt::testing::VideoRecipe{})
                    .path());
-        QCOMPARE(state().data_text, std::string());
+        QCOMPARE(document().data_text(), std::string());
         QCOMPARE(get_coordinates_mul(false, 1).size(), size_t(0));
         const auto errors = session.take_errors();
         QCOMPARE(errors.size(), 1);  // no data file yet
@@ -247,7 +248,7 @@ private slots:
         track[0].X = 40;
         QVERIFY(write_track(track));
         const std::string data_path = velt::fname_to_data(video.string());
-        QCOMPARE(*velt::read_file(data_path), state().data_text);
+        QCOMPARE(*velt::read_file(data_path), document().data_text());
         QCOMPARE(get_coordinates(false)[0].X, int64_t(40));
         QCOMPARE(get_variable("Units"), std::string("cm"));
 

@@ -1,6 +1,6 @@
 // Matrices shown as Qt images and back, frames and backgrounds as images, and
 // the compiled-in position marker.
-#include "gui/vid/image_convert.hpp"
+#include "gui/base/image_convert.hpp"
 
 #include <QPainter>
 #include <QtTest>
@@ -9,8 +9,8 @@
 #include "core/vid/frames.hpp"
 #include "fixtures/temp_dir.hpp"
 #include "fixtures/video_fixture.hpp"
-#include "gui/app/current_video.hpp"
-#include "gui/app/video_selection.hpp"
+#include "gui/base/document.hpp"
+#include "gui/shell/video_selection.hpp"
 #include "gui/vid/background.hpp"
 #include "gui/vid/pointer.hpp"
 #include "main_window_session.hpp"
@@ -220,7 +220,7 @@ private slots:
         QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
         // Selecting estimated the background already: drop it, so the steps below
         // show which of them fills the cache.
-        invalidate_background();
+        document().invalidate_background();
 
         auto custom = get_bg_custom({2, 2, 2, 2});
         QVERIFY2(custom.ok(), custom.error().c_str());

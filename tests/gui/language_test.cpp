@@ -1,6 +1,4 @@
 // The Language window: "Restart Program" rewrites settings.conf and asks for a restart.
-#include "gui/app/language.hpp"
-
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -8,7 +6,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "gui/app/state.hpp"
+#include "gui/base/state.hpp"
+#include "gui/base/translate.hpp"
+#include "gui/shell/language_window.hpp"
 #include "main_window_session.hpp"
 
 using namespace velt::gui;

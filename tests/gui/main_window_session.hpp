@@ -27,12 +27,12 @@
 #include <QWidget>
 #include <utility>
 
-#include "gui/app/current_video.hpp"
-#include "gui/app/dialogs.hpp"
-#include "gui/app/language.hpp"
-#include "gui/app/main_window.hpp"
-#include "gui/app/resources.hpp"
-#include "gui/app/state.hpp"
+#include "gui/base/dialogs.hpp"
+#include "gui/base/document.hpp"
+#include "gui/base/resources.hpp"
+#include "gui/base/state.hpp"
+#include "gui/base/translate.hpp"
+#include "gui/shell/main_window.hpp"
 #include "gui/vid/background.hpp"
 #include "gui/vid/pointer.hpp"
 
@@ -117,11 +117,7 @@ public:
         // Every write to the program's state that starting afresh needs is
         // here, the marker that tracking draws loaded as at start-up.
         auto& st = gui::state();
-        gui::clear_video();
-        st.data_flag = false;
-        st.animal_id = 1;
-        st.header_fields = {};
-        st.covered_range.reset();
+        gui::document().reset();
         gui::init_resources();
         auto pointer = gui::load_pointer_image();
         QVERIFY2(pointer.ok(), pointer.error().c_str());

@@ -1,5 +1,5 @@
 // The main window as a person sees it at start-up, in English and in Russian.
-#include "gui/app/main_window.hpp"
+#include "gui/shell/main_window.hpp"
 
 #include <QComboBox>
 #include <QLabel>
@@ -11,9 +11,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "gui/app/image_canvas.hpp"
-#include "gui/app/language.hpp"
-#include "gui/app/state.hpp"
+#include "gui/base/document.hpp"
+#include "gui/base/image_canvas.hpp"
+#include "gui/base/state.hpp"
+#include "gui/base/translate.hpp"
 #include "main_window_session.hpp"
 
 using namespace velt::gui;
@@ -58,7 +59,7 @@ private slots:
         QCOMPARE(st.animal_select->count(), 1);
         QCOMPARE(st.animal_select->itemText(0), QString("1"));
         QCOMPARE(st.animal_select->currentText(), QString("1"));
-        QCOMPARE(st.animal_id, 1);
+        QCOMPARE(document().animal_id(), 1);
         QCOMPARE(st.sliders["main_slider"]->maximum(), 0);
         QCOMPARE(st.sliders["main_slider"]->value(), 0);
         QCOMPARE(qobject_cast<QLineEdit*>(st.entries["entry_length"].data())->text(),

@@ -1,5 +1,5 @@
 // Output windows, error reporting, the failure guard, Save Image and the help page.
-#include "gui/app/output.hpp"
+#include "gui/base/output.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -11,10 +11,10 @@
 #include <stdexcept>
 #include <vector>
 
-#include "gui/app/image_canvas.hpp"
-#include "gui/app/info_windows.hpp"
-#include "gui/app/language.hpp"
-#include "gui/app/state.hpp"
+#include "gui/base/image_canvas.hpp"
+#include "gui/base/state.hpp"
+#include "gui/base/translate.hpp"
+#include "gui/shell/info_windows.hpp"
 #include "main_window_session.hpp"
 
 using namespace velt::gui;

@@ -26,11 +26,11 @@
 #include "fixtures/resting_animal_video.hpp"
 #include "fixtures/temp_dir.hpp"
 #include "fixtures/video_fixture.hpp"
-#include "gui/app/current_video.hpp"
-#include "gui/app/image_canvas.hpp"
-#include "gui/app/main_widgets.hpp"
-#include "gui/app/state.hpp"
-#include "gui/app/video_selection.hpp"
+#include "gui/base/document.hpp"
+#include "gui/base/image_canvas.hpp"
+#include "gui/base/main_widgets.hpp"
+#include "gui/base/state.hpp"
+#include "gui/shell/video_selection.hpp"
 #include "gui/tracking/process_forms.hpp"
 #include "gui/vid/ghost_notice.hpp"
 #include "gui/widgets/compare_form.hpp"
@@ -193,8 +193,8 @@ private slots:
         const QString written = file_text(data_path);
         QVERIFY(written.contains("\nVersion: v2-m\n"));
         QVERIFY(written.contains("\nAnimals: 2\n[\n1: "));
-        QCOMPARE(QString::fromStdString(state().data_text), written);
-        QVERIFY(state().data_flag);
+        QCOMPARE(QString::fromStdString(document().data_text()), written);
+        QVERIFY(document().data_flag());
         QCOMPARE(state().labels.value("vars")->text(), written.left(written.indexOf("\n[\n")));
         // The track view shows animal 1's lines.
         const auto first = velt::get_coordinates_mul(written.toStdString(), 1);
@@ -246,7 +246,7 @@ private slots:
         wait_for_the_run();
         QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
         QVERIFY(!fs::exists(velt::fname_to_data(video.path().string())));
-        QCOMPARE(state().data_text, std::string());
+        QCOMPARE(document().data_text(), std::string());
     }
 
     void counts_and_blurs_below_one_are_refused_with_the_form_kept() {
@@ -304,8 +304,8 @@ private slots:
         QCOMPARE(velt::read_all_blocks(written.toStdString()).size(), size_t{3});
         // The current video has no data file: its data stays empty.
         QVERIFY(!fs::exists(velt::fname_to_data(current.path().string())));
-        QCOMPARE(state().data_text, std::string());
-        QVERIFY(!state().data_flag);
+        QCOMPARE(document().data_text(), std::string());
+        QVERIFY(!document().data_flag());
     }
 
     void process_tells_of_an_animal_resting_in_the_background() {
@@ -351,7 +351,7 @@ private slots:
         }
         // Another animal can be chosen, and the track view shows its lines.
         animal->setCurrentIndex(1);
-        const QStringList blocks = QString::fromStdString(state().data_text).split("[\n");
+        const QStringList blocks = QString::fromStdString(document().data_text()).split("[\n");
         QCOMPARE(blocks.size(), 4);
         const QString first_line = blocks[2].section('\n', 0, 0);
         QVERIFY(!first_line.isEmpty() && first_line != "]");

@@ -24,10 +24,10 @@
 #include "fixtures/gui_helpers.hpp"
 #include "fixtures/tracker_inputs.hpp"
 #include "fixtures/video_fixture.hpp"
-#include "gui/app/current_video.hpp"
-#include "gui/app/image_canvas.hpp"
-#include "gui/app/state.hpp"
-#include "gui/app/video_selection.hpp"
+#include "gui/base/document.hpp"
+#include "gui/base/image_canvas.hpp"
+#include "gui/base/state.hpp"
+#include "gui/shell/video_selection.hpp"
 #include "gui/tracking/notification.hpp"
 #include "gui/tracking/params_form.hpp"
 #include "gui/tracking/process_forms.hpp"
@@ -188,7 +188,7 @@ private slots:
         QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
         QVERIFY(!loading_shown());
         const QString written = file_text(data_of(video));
-        QCOMPARE(QString::fromStdString(state().data_text), written);
+        QCOMPARE(QString::fromStdString(document().data_text()), written);
         const velt::Track track = velt::read_first_block(written.toStdString());
         QCOMPARE(track.size(), size_t(60));
         for (int i = 0; i < 60; ++i) {
@@ -198,16 +198,16 @@ private slots:
         }
         QCOMPARE(state().labels["vars"]->text(),
                  QString("Frames: 60\nDuration: 2.400\nVersion: v2\nFormat: ") + default_format);
-        QVERIFY(state().data_flag);
+        QVERIFY(document().data_flag());
         auto* view = qobject_cast<QPlainTextEdit*>(state().entries["text"].data());
         QCOMPARE(view->toPlainText().split('\n').size(), 60);
         QCOMPARE(view->toPlainText().split('\n').first(), written.split('\n').at(5));
         QCOMPARE(state().sliders["main_slider"]->maximum(), 59);
         QCOMPARE(display_image(), first_frame_of(video));
         QCOMPARE(notifications, QStringList{"Success: Video processed successfully"});
-        QCOMPARE(state().header_fields.frame_count, int64_t(60));
-        QCOMPARE(state().header_fields.duration, 2.4);
-        QCOMPARE(QString::fromStdString(state().header_fields.coord_format), default_format);
+        QCOMPARE(document().header_fields().frame_count, int64_t(60));
+        QCOMPARE(document().header_fields().duration, 2.4);
+        QCOMPARE(QString::fromStdString(document().header_fields().coord_format), default_format);
     }
 
     void diff_process_has_a_buffer_and_sends_no_notification() {
@@ -231,7 +231,7 @@ private slots:
             written.startsWith("Frames: 60\nDuration: 2.002\nVersion: v2\nFormat: {frame_n} {x} "
                                "{y} {valid}\n[\n1 0 0 false\n"));
         QCOMPARE(velt::read_first_block(written.toStdString()).size(), size_t(60));
-        QCOMPARE(QString::fromStdString(state().data_text), written);
+        QCOMPARE(QString::fromStdString(document().data_text()), written);
         QVERIFY(state().labels["vars"]->text().startsWith("Frames: 60\n"));
         QVERIFY(notifications.isEmpty());
     }
@@ -251,7 +251,7 @@ private slots:
             QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
             const QString written = file_text(data_of(video));
             QCOMPARE(velt::read_first_block(written.toStdString()).size(), size_t(60));
-            QCOMPARE(QString::fromStdString(state().data_text), written);
+            QCOMPARE(QString::fromStdString(document().data_text()), written);
         }
     }
 
@@ -270,7 +270,7 @@ private slots:
             "f3}\n[\n1: 3 4 5.000\n2: 3 4 0.000\n]";
         QVERIFY(velt::write_file_atomic(data_of(video), old_text.toStdString(), fs::perms(0644)));
         choose(video);
-        QCOMPARE(QString::fromStdString(state().data_text), old_text);
+        QCOMPARE(QString::fromStdString(document().data_text()), old_text);
 
         on_process();
         ParamsForm* form = open_form();
@@ -290,10 +290,11 @@ private slots:
 
         QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
         QCOMPARE(file_text(data_of(video)), old_text);
-        QCOMPARE(QString::fromStdString(state().data_text), old_text);
+        QCOMPARE(QString::fromStdString(document().data_text()), old_text);
         QCOMPARE(state().labels["vars"]->text(), old_text.section("\n[", 0, 0));
         QVERIFY(notifications.isEmpty());
-        QCOMPARE(QString::fromStdString(state().header_fields.coord_format), QString("{x},{y}"));
+        QCOMPARE(QString::fromStdString(document().header_fields().coord_format),
+                 QString("{x},{y}"));
         QCOMPARE(display_image(), first_frame_of(video));
     }
 
@@ -381,7 +382,7 @@ private slots:
         const fs::path video = written.path().parent_path() / "clip.data";
         fs::rename(written.path(), video);
         const auto size = fs::file_size(video);
-        set_video(video.string());
+        document().set_video(video.string());
         for (auto open : {&on_process, &on_process_diff}) {
             open();
             QVERIFY(!open_form());
@@ -406,7 +407,7 @@ private slots:
         press_ok(form);
         // Another video is selected while the run goes on.
         choose(second);
-        QCOMPARE(QString::fromStdString(state().video_path),
+        QCOMPARE(QString::fromStdString(document().video_path()),
                  QString::fromStdString(second.path().string()));
         wait_for_the_run();
 
@@ -414,7 +415,7 @@ private slots:
         QCOMPARE(velt::read_first_block(file_text(data_of(first)).toStdString()).size(),
                  size_t(60));
         QVERIFY(!fs::exists(data_of(second)));
-        QCOMPARE(QString::fromStdString(state().data_text), QString());
+        QCOMPARE(QString::fromStdString(document().data_text()), QString());
         QCOMPARE(state().labels["vars"]->text(), QString());
         QCOMPARE(display_image().size(), QSize(64, 48));
     }
@@ -436,7 +437,7 @@ private slots:
         QVERIFY2(errors.first().contains(QString::fromStdString(data_of(video))),
                  qPrintable(errors.first()));
         QVERIFY(fs::is_directory(data_of(video)));
-        QCOMPARE(velt::read_first_block(state().data_text).size(), size_t(60));
+        QCOMPARE(velt::read_first_block(document().data_text()).size(), size_t(60));
         QCOMPARE(state().labels["vars"]->text(),
                  QString("Frames: 60\nDuration: 2.400\nVersion: v2\nFormat: ") + default_format);
         QVERIFY(!loading_shown());
@@ -496,7 +497,7 @@ private slots:
                  QStringList{"No frame of " + QString::fromStdString(video.path().string()) +
                              " could be read."});
         QCOMPARE(file_text(data_of(video)), old_text);
-        QCOMPARE(QString::fromStdString(state().data_text), old_text);
+        QCOMPARE(QString::fromStdString(document().data_text()), old_text);
     }
 
     // No frame gives a position: an error instead of the success, and the
@@ -522,7 +523,7 @@ private slots:
                                  QString::fromStdString(video.path().string()) +
                                  ". Its data file was kept as it was."});
             QCOMPARE(file_text(data_of(video)), old_text);
-            QCOMPARE(QString::fromStdString(state().data_text), old_text);
+            QCOMPARE(QString::fromStdString(document().data_text()), old_text);
         }
         QVERIFY(notifications.isEmpty());
     }

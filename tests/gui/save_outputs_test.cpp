@@ -20,9 +20,9 @@
 #include "fixtures/arena_video.hpp"
 #include "fixtures/gui_helpers.hpp"
 #include "fixtures/temp_dir.hpp"
-#include "gui/app/save_image.hpp"
-#include "gui/app/state.hpp"
-#include "gui/app/video_selection.hpp"
+#include "gui/base/save_image.hpp"
+#include "gui/base/state.hpp"
+#include "gui/shell/video_selection.hpp"
 #include "gui/track/export_csv.hpp"
 #include "main_window_session.hpp"
 

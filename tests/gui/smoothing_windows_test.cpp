@@ -22,9 +22,10 @@
 #include "fixtures/arena_video.hpp"
 #include "fixtures/gui_helpers.hpp"
 #include "fixtures/temp_dir.hpp"
-#include "gui/app/image_canvas.hpp"
-#include "gui/app/state.hpp"
-#include "gui/app/video_selection.hpp"
+#include "gui/base/document.hpp"
+#include "gui/base/image_canvas.hpp"
+#include "gui/base/state.hpp"
+#include "gui/shell/video_selection.hpp"
 #include "main_window_session.hpp"
 #include "picture_checks.hpp"
 
@@ -226,7 +227,7 @@ private slots:
         QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
         const std::string expected = header + "\n" + block(smoothed);
         QCOMPARE(read_text(data_path), expected);
-        QCOMPARE(state().data_text, expected);
+        QCOMPARE(document().data_text(), expected);
         QVERIFY(!form || !form->isVisible());
         QCOMPARE(track_view(), QString::fromStdString(lines(smoothed)));
         QVERIFY(same_picture(display(), drawing(smoothed)));
@@ -260,7 +261,7 @@ private slots:
         QVERIFY(!same_picture(preview("smoothen2"), background));
         window("smoothen2")->close();
         QCOMPARE(read_text(data_path), original);
-        QCOMPARE(state().data_text, original);
+        QCOMPARE(document().data_text(), original);
     }
 
     void step_window_has_its_form() {
@@ -372,7 +373,7 @@ private slots:
         QCOMPARE(texts_of(errors), QStringList(buttons.size(), message));
         for (const auto& error : errors) QCOMPARE(error.parent, window(name));
         QCOMPARE(read_text(data_path), original);
-        QCOMPARE(state().data_text, original);
+        QCOMPARE(document().data_text(), original);
         QVERIFY(window(name)->isVisible());
         QVERIFY(visible_windows("Smoothening start=0.000; step=0.000; units=").isEmpty());
         if (name == "smoothen3") {
@@ -397,7 +398,7 @@ private slots:
         write_video_and_data(header + "\n" + first + "\n" + block(walk_x(30)) + "\n" + third);
         on_pairwise_select();
         state().animal_select->setCurrentText("2");
-        QCOMPARE(state().animal_id, 2);
+        QCOMPARE(document().animal_id(), 2);
 
         on_smoothen2();
         press("smoothen2", "ok");
@@ -420,7 +421,7 @@ private slots:
         QCOMPARE(errors.size(), 1);
         QCOMPARE(errors.front().parent, session.main_window());
         QVERIFY(fs::is_directory(data_path));
-        QCOMPARE(state().data_text,
+        QCOMPARE(document().data_text(),
                  header + "\n" + block(join(repeat({30, 30}, 8), repeat({50, 30}, 12))));
     }
 

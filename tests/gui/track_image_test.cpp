@@ -23,9 +23,10 @@
 #include "fixtures/arena_video.hpp"
 #include "fixtures/temp_dir.hpp"
 #include "gui/analysis/track_image_commands.hpp"
-#include "gui/app/image_canvas.hpp"
-#include "gui/app/state.hpp"
-#include "gui/app/video_selection.hpp"
+#include "gui/base/document.hpp"
+#include "gui/base/image_canvas.hpp"
+#include "gui/base/state.hpp"
+#include "gui/shell/video_selection.hpp"
 #include "main_window_session.hpp"
 #include "picture_checks.hpp"
 
@@ -208,7 +209,7 @@ private slots:
         // Pairwise > Select of the same video offers its animals to choose from.
         on_pairwise_select();
         state().animal_select->setCurrentText("2");
-        QCOMPARE(state().animal_id, 2);
+        QCOMPARE(document().animal_id(), 2);
         on_draw(false);
         QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
         QVERIFY(same_picture(display(), expected({tracks[1]})));

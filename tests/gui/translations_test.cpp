@@ -23,15 +23,17 @@
 #include "gui/analysis/draw_paths_window.hpp"
 #include "gui/analysis/grid_map_windows.hpp"
 #include "gui/analysis/zone_windows.hpp"
-#include "gui/app/info_windows.hpp"
-#include "gui/app/language.hpp"
-#include "gui/app/shown_texts.hpp"
-#include "gui/app/state.hpp"
-#include "gui/app/undo_history.hpp"
-#include "gui/app/video_selection.hpp"
+#include "gui/base/document.hpp"
+#include "gui/base/shown_texts.hpp"
+#include "gui/base/state.hpp"
+#include "gui/base/translate.hpp"
+#include "gui/base/undo_history.hpp"
 #include "gui/editing/coordinate_editor.hpp"
 #include "gui/editing/smoothing_windows.hpp"
 #include "gui/editing/time_editor.hpp"
+#include "gui/shell/info_windows.hpp"
+#include "gui/shell/language_window.hpp"
+#include "gui/shell/video_selection.hpp"
 #include "gui/tracking/pairwise_form.hpp"
 #include "gui/tracking/process_forms.hpp"
 #include "gui/vid/background_editor.hpp"
@@ -231,7 +233,7 @@ private slots:
     }
 
     void undo_notes_speak_russian() {
-        undo_data_file();
+        document().undo();
         auto* status = session.main_window()->findChild<QStatusBar*>("status_bar");
         QVERIFY(status);
         QCOMPARE(status->currentMessage(), QString("Нечего отменять"));

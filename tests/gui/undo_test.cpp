@@ -23,13 +23,14 @@
 #include "fixtures/gui_helpers.hpp"
 #include "fixtures/temp_dir.hpp"
 #include "fixtures/video_fixture.hpp"
-#include "gui/app/image_canvas.hpp"
-#include "gui/app/state.hpp"
-#include "gui/app/undo_history.hpp"
-#include "gui/app/video_selection.hpp"
+#include "gui/base/document.hpp"
+#include "gui/base/image_canvas.hpp"
+#include "gui/base/state.hpp"
+#include "gui/base/undo_history.hpp"
 #include "gui/editing/coordinate_editor.hpp"
 #include "gui/editing/smoothing_windows.hpp"
 #include "gui/editing/time_editor.hpp"
+#include "gui/shell/video_selection.hpp"
 #include "gui/tracking/params_form.hpp"
 #include "gui/tracking/process_forms.hpp"
 #include "main_window_session.hpp"
@@ -112,7 +113,7 @@ private:
 
     int below(int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); }
 
-    velt::Track current_track() const { return velt::get_coordinates(state().data_text, 1); }
+    velt::Track current_track() const { return velt::get_coordinates(document().data_text(), 1); }
 
     // The coordinate editor: a click on a random point of the track, Remove.
     void remove_a_point() {
@@ -167,7 +168,7 @@ private:
     // What the main window shows of a data text: the header label, the
     // track view and the shown part of the track over the background.
     void check_shown(const std::string& text) {
-        QCOMPARE(state().data_text, text);
+        QCOMPARE(document().data_text(), text);
         QCOMPARE(state().labels["vars"]->text(), QString::fromStdString(header));
         const size_t first = text.find("\n[\n") + 3;
         const std::string lines = text.substr(first, text.rfind("\n]") - first);
@@ -212,7 +213,7 @@ private slots:
             QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
             QVERIFY(read_text(data) != states.back());
             states.push_back(read_text(data));
-            QCOMPARE(undo_levels(), states.size() - 1);
+            QCOMPARE(document().undo_levels(), states.size() - 1);
         }
 
         for (size_t i = 50; i > 0; --i) {
@@ -223,7 +224,7 @@ private slots:
         QCOMPARE(read_text(data), states.front());
         press_undo();  // nothing further back
         QCOMPARE(read_text(data), states.front());
-        QCOMPARE(redo_levels(), size_t(50));
+        QCOMPARE(document().redo_levels(), size_t(50));
 
         for (size_t i = 1; i <= 50; ++i) {
             press_redo();
@@ -244,7 +245,7 @@ private slots:
         press_undo();
         QCOMPARE(read_text(data), first);
         remove_a_range();
-        QCOMPARE(redo_levels(), size_t(0));
+        QCOMPARE(document().redo_levels(), size_t(0));
         press_redo();
         press_undo();
         press_undo();
@@ -271,25 +272,25 @@ private slots:
         QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
         const std::string tracked = read_text(data);
         QVERIFY(tracked != before);
-        QCOMPARE(undo_levels(), size_t(1));
+        QCOMPARE(document().undo_levels(), size_t(1));
 
         press_undo();
         QCOMPARE(read_text(data), before);
-        QCOMPARE(state().data_text, before);
+        QCOMPARE(document().data_text(), before);
         QCOMPARE(track_view()->toPlainText().split('\n').size(), 12);
         press_redo();
         QCOMPARE(read_text(data), tracked);
-        QCOMPARE(state().data_text, tracked);
+        QCOMPARE(document().data_text(), tracked);
     }
 
     void selecting_another_video_forgets_the_history() {
         const fs::path first = open_video(data_file(spread(20, 4)));
         type_and_save();
         const std::string edited = read_text(first);
-        QCOMPARE(undo_levels(), size_t(1));
+        QCOMPARE(document().undo_levels(), size_t(1));
         const fs::path second = open_video(data_file(spread(20, 5)), "other");
         const std::string untouched = read_text(second);
-        QCOMPARE(undo_levels(), size_t(0));
+        QCOMPARE(document().undo_levels(), size_t(0));
         press_undo();
         QCOMPARE(read_text(second), untouched);
         QCOMPARE(read_text(first), edited);
@@ -306,7 +307,7 @@ private slots:
         QVERIFY2(errors[0].text.contains("has changed"), qPrintable(errors[0].text));
         QCOMPARE(errors[0].parent, session.main_window());
         QCOMPARE(read_text(data), theirs);
-        QCOMPARE(undo_levels(), size_t(0));
+        QCOMPARE(document().undo_levels(), size_t(0));
     }
 };
 

@@ -1,6 +1,6 @@
 // Started from the desktop menu, the program works in the per-user folder and
 // finds the main window's icon there: no error dialog greets the user.
-#include "gui/app/user_folder.hpp"
+#include "gui/base/user_folder.hpp"
 
 #include <QDir>
 #include <QFileInfo>
@@ -9,7 +9,7 @@
 #include <QtTest>
 
 #include "fixtures/temp_dir.hpp"
-#include "gui/app/main_window.hpp"
+#include "gui/shell/main_window.hpp"
 #include "main_window_session.hpp"
 
 using namespace velt::gui;

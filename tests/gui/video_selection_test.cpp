@@ -1,7 +1,7 @@
 // Choosing videos as a person would: File > Select, the Recent sub-menu and
 // Pairwise > Select, then paging through the track with the slider and
 // editing lines in the track view.
-#include "gui/app/video_selection.hpp"
+#include "gui/shell/video_selection.hpp"
 
 #include <QAction>
 #include <QComboBox>
@@ -18,9 +18,10 @@
 #include <stdexcept>
 
 #include "fixtures/video_fixture.hpp"
-#include "gui/app/image_canvas.hpp"
-#include "gui/app/output.hpp"
-#include "gui/app/state.hpp"
+#include "gui/base/document.hpp"
+#include "gui/base/image_canvas.hpp"
+#include "gui/base/output.hpp"
+#include "gui/base/state.hpp"
 #include "main_window_session.hpp"
 
 using namespace velt::gui;
@@ -114,13 +115,13 @@ private slots:
                                          "{frame_n}: {x} {y} {delta, f3}"));
         QCOMPARE(view()->toPlainText(), lines(150));
         QCOMPARE(slider()->maximum(), 149);
-        QVERIFY(state().data_flag);
-        QCOMPARE(QString::fromStdString(state().data_text), single_file(150));
+        QVERIFY(document().data_flag());
+        QCOMPARE(QString::fromStdString(document().data_text()), single_file(150));
 
         slider()->setValue(100);
         QCOMPARE(view()->toPlainText().split('\n').first(), QString("101: 101 3 0.000"));
         QCOMPARE(view()->toPlainText().split('\n').size(), 50);
-        QCOMPARE(QString::fromStdString(state().data_text), single_file(150));
+        QCOMPARE(QString::fromStdString(document().data_text()), single_file(150));
 
         // The file dialog starts in the current video's folder.
         choose(QString());
@@ -143,7 +144,7 @@ private slots:
         length_field()->setText(typed);
         state().buttons["load"]->click();
         QCOMPARE(view()->toPlainText(), QString());
-        QCOMPARE(QString::fromStdString(state().data_text), single_file(20));
+        QCOMPARE(QString::fromStdString(document().data_text()), single_file(20));
     }
 
     void inserting_and_typing_keeps_one_copy_of_each_line() {
@@ -156,7 +157,7 @@ private slots:
         QTest::keyClick(view(), Qt::Key_Return);
         QTest::keyClicks(view(), "4: 9 9 1.000");
         const QString expected = QString(single_file(3)).replace("\n]", "\n4: 9 9 1.000\n]");
-        QCOMPARE(QString::fromStdString(state().data_text), expected);
+        QCOMPARE(QString::fromStdString(document().data_text()), expected);
     }
 
     void data_file_chosen_opens_video_beside_it_data() {
@@ -180,7 +181,7 @@ private slots:
         write_text(in_work(folder + "/clip.data"), single_file(5));
         choose(in_work(folder + "/clip.data"));
         QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
-        QCOMPARE(QString::fromStdString(state().video_path), video);
+        QCOMPARE(QString::fromStdString(document().video_path()), video);
         QCOMPARE(session.infos.size(), 1);
         QCOMPARE(session.infos[0].title, QString("File Selection Info"));
         QCOMPARE(session.infos[0].text,
@@ -192,7 +193,7 @@ private slots:
         const QString video = make_video("x.data/clip.mkv");
         choose(video);
         QVERIFY(session.infos.isEmpty());
-        QCOMPARE(QString::fromStdString(state().video_path), video);
+        QCOMPARE(QString::fromStdString(document().video_path()), video);
     }
 
     void video_without_data_file() {
@@ -204,7 +205,7 @@ private slots:
         choose(without);
         QCOMPARE(header_label(), QString());
         QCOMPARE(view()->toPlainText(), QString());
-        QVERIFY(!state().data_flag);
+        QVERIFY(!document().data_flag());
         QCOMPARE(slider()->maximum(), 29);
         QCOMPARE(slider()->value(), 4);
         QCOMPARE(title(), "VELT [" + without + "]");
@@ -225,10 +226,10 @@ private slots:
         QCOMPARE(errors.size(), 1);
         QVERIFY(errors[0].contains("lonely.data"));
 
-        QCOMPARE(QString::fromStdString(state().video_path), video);
+        QCOMPARE(QString::fromStdString(document().video_path()), video);
         QCOMPARE(title(), "VELT [" + video + "]");
         QCOMPARE(view()->toPlainText(), shown_text);
-        QCOMPARE(QString::fromStdString(state().data_text), single_file(8));
+        QCOMPARE(QString::fromStdString(document().data_text()), single_file(8));
     }
 
     void animal_without_block_keeps_view() {
@@ -237,7 +238,7 @@ private slots:
         choose(video);
         state().animal_select->addItem("2");
         state().animal_select->setCurrentText("2");
-        QCOMPARE(state().animal_id, 2);
+        QCOMPARE(document().animal_id(), 2);
         state().buttons["load"]->click();
         QCOMPARE(view()->toPlainText(), lines(10));
         QVERIFY(slider()->maximum() <= 0);
@@ -300,9 +301,9 @@ private slots:
         session.next_choice = pair;
         on_pairwise_select();
         QCOMPARE(title(), "VELT [" + first + "]");
-        QCOMPARE(QString::fromStdString(state().video_path), pair);
+        QCOMPARE(QString::fromStdString(document().video_path()), pair);
         QCOMPARE(state().animal_select->count(), 2);
-        QCOMPARE(state().animal_id, 1);
+        QCOMPARE(document().animal_id(), 1);
         QCOMPARE(slider()->maximum(), 2);
     }
 
@@ -327,11 +328,11 @@ private slots:
         QCOMPARE(animals->count(), 2);
         QCOMPARE(animals->itemText(0), QString("1"));
         QCOMPARE(animals->itemText(1), QString("2"));
-        QCOMPARE(state().animal_id, 1);
+        QCOMPARE(document().animal_id(), 1);
         QCOMPARE(slider()->maximum(), 2);
         // The second animal is the second block.
         animals->setCurrentIndex(1);
-        QCOMPARE(state().animal_id, 2);
+        QCOMPARE(document().animal_id(), 2);
         QCOMPARE(slider()->maximum(), 1);
         QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
     }

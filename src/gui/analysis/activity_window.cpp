@@ -13,13 +13,13 @@
 #include "core/common/text_lines.hpp"
 #include "core/track/calibration.hpp"
 #include "gui/analysis/left_out_note.hpp"
-#include "gui/app/current_video.hpp"
-#include "gui/app/dialogs.hpp"
-#include "gui/app/language.hpp"
-#include "gui/app/main_widgets.hpp"
-#include "gui/app/output.hpp"
-#include "gui/app/state.hpp"
-#include "gui/app/tool_window.hpp"
+#include "gui/base/dialogs.hpp"
+#include "gui/base/document.hpp"
+#include "gui/base/main_widgets.hpp"
+#include "gui/base/output.hpp"
+#include "gui/base/state.hpp"
+#include "gui/base/tool_window.hpp"
+#include "gui/base/translate.hpp"
 #include "gui/track/data_access.hpp"
 
 namespace velt::gui {
@@ -62,7 +62,7 @@ void submit(const QString& width_text, const QString& height_text, const QString
 }  // namespace
 
 void on_rects() {
-    if (!require_video("Activity")) return;
+    if (!document().require_video("Activity")) return;
     QWidget* window = new_tool_window("activity", translate("Activity Graph Parameters"));
     QLineEdit* width = new_entry("width", "1000", window);
     QLineEdit* height = new_entry("height", "500", window);
@@ -89,7 +89,7 @@ void draw_rects(const QString& path, int64_t width, int64_t height, int64_t part
     diagnostic_line("WH: " + std::to_string(width) + " " + std::to_string(height));
     const Track track = get_coordinates(false);
     if (!can_draw(track, width, height, parts)) return;
-    const Calibration unit = calibration(state().data_text);
+    const Calibration unit = calibration(document().data_text());
     auto graph = activity_graph(track, width, height, parts, unit.factor);
     if (!graph) {
         handle_error(graph.error());
@@ -102,7 +102,7 @@ void draw_rects(const QString& path, int64_t width, int64_t height, int64_t part
     handle_error(show_in_display(graph->picture).error());
 
     const std::vector<double> lengths = part_lengths(graph->parts);
-    const double duration = track_timing(state().data_text).duration;
+    const double duration = track_timing(document().data_text()).duration;
     handle_error(write_activity_csv(path.toStdString(), lengths, unit.unit, duration).error());
     general_out(QString::fromStdString(activity_list_text(lengths)) +
                     leading_frames_note(leading_count(track)),

@@ -13,10 +13,10 @@
 #include "core/track/data_file.hpp"
 #include "core/track/leading_frames.hpp"
 #include "gui/analysis/left_out_note.hpp"
-#include "gui/app/current_video.hpp"
-#include "gui/app/language.hpp"
-#include "gui/app/output.hpp"
-#include "gui/app/state.hpp"
+#include "gui/base/document.hpp"
+#include "gui/base/output.hpp"
+#include "gui/base/state.hpp"
+#include "gui/base/translate.hpp"
 #include "gui/track/data_access.hpp"
 #include "gui/widgets/compare_form.hpp"
 #include "gui/widgets/path_picker.hpp"
@@ -127,14 +127,15 @@ void on_pairwise_time() {
 }
 
 void on_multiple_time() {
-    if (!require_video("Multi-Distance")) return;
+    if (!document().require_video("Multi-Distance")) return;
     QLineEdit* parts = parts_field();
     auto* form = new CompareForm([parts] {
         const std::optional<int64_t> samples = samples_of(parts);
         if (!samples) return false;
         const Track t1 = get_coordinates_mul(false, 1);
         const Track t2 = get_coordinates_mul(false, 2);
-        const std::string text = state().data_text.empty() ? read_data_text() : state().data_text;
+        const std::string text =
+            document().data_text().empty() ? document().read_data_text() : document().data_text();
         show_multi_distance(t1, t2, *samples, calibration(text));
         return true;
     });

@@ -9,16 +9,16 @@
 #include "core/common/number_text.hpp"
 #include "core/track/leading_frames.hpp"
 #include "gui/analysis/left_out_note.hpp"
-#include "gui/app/current_video.hpp"
-#include "gui/app/dialogs.hpp"
-#include "gui/app/language.hpp"
-#include "gui/app/main_widgets.hpp"
-#include "gui/app/output.hpp"
-#include "gui/app/state.hpp"
-#include "gui/app/window_icon.hpp"
+#include "gui/base/dialogs.hpp"
+#include "gui/base/document.hpp"
+#include "gui/base/image_convert.hpp"
+#include "gui/base/main_widgets.hpp"
+#include "gui/base/output.hpp"
+#include "gui/base/state.hpp"
+#include "gui/base/translate.hpp"
+#include "gui/base/window_icon.hpp"
 #include "gui/track/data_access.hpp"
 #include "gui/vid/background.hpp"
-#include "gui/vid/image_convert.hpp"
 #include "gui/widgets/clickable_image.hpp"
 
 namespace velt::gui {
@@ -47,10 +47,10 @@ void show_paths(QWidget* window, ClickableImage* picture, const QLineEdit* radiu
     handle_error(show_in_display(result->matrix).error());
     if (result->lengths.empty()) return;
 
-    general_out(
-        QString::fromStdString(path_data_text(result->lengths, calibration(state().data_text))) +
-            leading_frames_note(leading_count(track)),
-        path_data_title);
+    general_out(QString::fromStdString(
+                    path_data_text(result->lengths, calibration(document().data_text()))) +
+                    leading_frames_note(leading_count(track)),
+                path_data_title);
 }
 
 }  // namespace
@@ -90,7 +90,7 @@ QWidget* ShowImageWindow(const QImage& image) {
 }
 
 void on_draw_paths() {
-    if (!require_video("Draw Paths")) return;
+    if (!document().require_video("Draw Paths")) return;
     auto background = get_bg();
     if (!background) {
         handle_error(background.error());

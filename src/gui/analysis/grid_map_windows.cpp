@@ -11,11 +11,11 @@
 #include "core/common/number_text.hpp"
 #include "core/common/text_lines.hpp"
 #include "core/track/leading_frames.hpp"
-#include "gui/app/current_video.hpp"
-#include "gui/app/language.hpp"
-#include "gui/app/main_widgets.hpp"
-#include "gui/app/output.hpp"
-#include "gui/app/tool_window.hpp"
+#include "gui/base/document.hpp"
+#include "gui/base/main_widgets.hpp"
+#include "gui/base/output.hpp"
+#include "gui/base/tool_window.hpp"
+#include "gui/base/translate.hpp"
 #include "gui/track/data_access.hpp"
 #include "gui/vid/background.hpp"
 
@@ -80,7 +80,7 @@ void show_map(const std::function<Result<cv::Mat>(const cv::Mat&, const Track&)>
 }  // namespace
 
 void on_sectors() {
-    if (!require_video("Sectors")) return;
+    if (!document().require_video("Sectors")) return;
     open_form("sectors", "Sectors", {{"x", "X:", ""}, {"y", "Y:", ""}},
               [](const std::vector<int64_t>& v) { sectors(v[0], v[1]); });
 }
@@ -92,7 +92,7 @@ void sectors(int64_t columns, int64_t rows) {
 }
 
 void on_intersect() {
-    if (!require_video("Intersections")) return;
+    if (!document().require_video("Intersections")) return;
     open_form("intersect", "Intersections",
               {{"x", "X:", ""}, {"y", "Y:", ""}, {"min", "Min:", "0"}},
               [](const std::vector<int64_t>& v) { intersections(v[0], v[1], v[2]); });

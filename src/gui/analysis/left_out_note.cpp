@@ -1,7 +1,7 @@
 #include "gui/analysis/left_out_note.hpp"
 
 #include "core/track/leading_frames.hpp"
-#include "gui/app/language.hpp"
+#include "gui/base/translate.hpp"
 
 namespace velt::gui {
 

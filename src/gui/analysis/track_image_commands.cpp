@@ -9,14 +9,14 @@
 #include "core/common/file_io.hpp"
 #include "core/track/coordinate_reader.hpp"
 #include "core/track/data_file.hpp"
-#include "gui/app/current_video.hpp"
-#include "gui/app/dialogs.hpp"
-#include "gui/app/main_widgets.hpp"
-#include "gui/app/output.hpp"
-#include "gui/app/state.hpp"
+#include "gui/base/dialogs.hpp"
+#include "gui/base/document.hpp"
+#include "gui/base/image_convert.hpp"
+#include "gui/base/main_widgets.hpp"
+#include "gui/base/output.hpp"
+#include "gui/base/state.hpp"
 #include "gui/track/data_access.hpp"
 #include "gui/vid/background.hpp"
-#include "gui/vid/image_convert.hpp"
 
 namespace velt::gui {
 
@@ -34,15 +34,14 @@ void show_drawing(const Result<cv::Mat>& drawing) {
 // The data of the current video: the data text, or its file while the text
 // is empty.
 Result<std::string> current_data() {
-    const AppState& st = state();
-    if (!st.data_text.empty()) return st.data_text;
-    return read_file(fname_to_data(st.video_path));
+    if (!document().data_text().empty()) return document().data_text();
+    return read_file(fname_to_data(document().video_path()));
 }
 
 }  // namespace
 
 void on_draw(bool shown_part_only) {
-    if (!require_video("Image")) return;
+    if (!document().require_video("Image")) return;
     auto background = get_bg();
     if (!background) {
         handle_error(background.error());
@@ -60,7 +59,7 @@ Result<QImage> on_draw_coords(const velt::Track& coords) {
 }
 
 void on_draw_big(const QString& path) {
-    if (!require_video("Save Image")) return;
+    if (!document().require_video("Save Image")) return;
     const std::string target = png_path(path.toStdString());
     auto background = get_bg();
     if (!background) {
@@ -77,8 +76,8 @@ void on_draw_big(const QString& path) {
 }
 
 void on_draw_mul() {
-    if (!require_video("Image")) return;
-    auto background = get_bg_mul(state().video_path);
+    if (!document().require_video("Image")) return;
+    auto background = get_bg_mul(document().video_path());
     if (!background) {
         handle_error(background.error());
         return;
@@ -94,7 +93,7 @@ void on_draw_mul() {
 }
 
 void on_save_track_image() {
-    if (!require_video("Save Image")) return;
+    if (!document().require_video("Save Image")) return;
     const QString path = ask_save_file(main_window(), "Save Image");
     if (path.isEmpty()) return;
     on_draw_big(path);

@@ -13,15 +13,15 @@
 #include "core/analysis/zone_stats.hpp"
 #include "core/track/leading_frames.hpp"
 #include "gui/analysis/left_out_note.hpp"
-#include "gui/app/current_video.hpp"
-#include "gui/app/dialogs.hpp"
-#include "gui/app/language.hpp"
-#include "gui/app/output.hpp"
-#include "gui/app/state.hpp"
-#include "gui/app/tool_window.hpp"
+#include "gui/base/dialogs.hpp"
+#include "gui/base/document.hpp"
+#include "gui/base/image_convert.hpp"
+#include "gui/base/output.hpp"
+#include "gui/base/state.hpp"
+#include "gui/base/tool_window.hpp"
+#include "gui/base/translate.hpp"
 #include "gui/track/data_access.hpp"
 #include "gui/vid/background.hpp"
-#include "gui/vid/image_convert.hpp"
 #include "gui/vid/mask_window.hpp"
 #include "gui/widgets/custom_calib.hpp"
 #include "gui/widgets/custom_calib_serial.hpp"
@@ -76,7 +76,7 @@ void save_polygon(QWidget* window, const CustomCalib* picked) {
     const cv::Size size = picture_size(picked);
     window->close();
     const Track track = get_coordinates(false);
-    const std::string text = zone_stats(zone, size, track, state().data_text);
+    const std::string text = zone_stats(zone, size, track, document().data_text());
     general_out(QString::fromStdString(text) + leading_frames_note(leading_count(track)), "Stats");
 }
 
@@ -106,7 +106,7 @@ CustomCalibSerial* NewCalibSerial() {
 }
 
 void on_polygon() {
-    if (!require_video("Polygon")) return;
+    if (!document().require_video("Polygon")) return;
     QWidget* window = new_tool_window("polygon", "Polygon");
     CustomCalib* picked = NewCalib();
     QVBoxLayout* layout = host_picker(window, picked, "custom_calib");
@@ -117,14 +117,14 @@ void on_polygon() {
 }
 
 void on_polygon_all() {
-    if (!require_video("Stats")) return;
+    if (!document().require_video("Stats")) return;
     const Track track = get_coordinates(false);
-    const std::string text = track_stats(track, state().data_text);
+    const std::string text = track_stats(track, document().data_text());
     general_out(QString::fromStdString(text) + leading_frames_note(leading_count(track)), "Stats");
 }
 
 void on_polygon_order() {
-    if (!require_video("Order")) return;
+    if (!document().require_video("Order")) return;
     QWidget* window = new_tool_window("order", "Order");
     CustomCalibSerial* picked = NewCalibSerial();
     QVBoxLayout* layout = host_picker(window, picked, "custom_calib_serial");

@@ -10,14 +10,13 @@
 #include "core/editing/edit_merge.hpp"
 #include "core/track/track_view.hpp"
 #include "gui/analysis/track_image_commands.hpp"
-#include "gui/app/current_video.hpp"
-#include "gui/app/dialogs.hpp"
-#include "gui/app/image_canvas.hpp"
-#include "gui/app/language.hpp"
-#include "gui/app/output.hpp"
-#include "gui/app/state.hpp"
-#include "gui/app/tool_window.hpp"
-#include "gui/app/undo_history.hpp"
+#include "gui/base/dialogs.hpp"
+#include "gui/base/document.hpp"
+#include "gui/base/image_canvas.hpp"
+#include "gui/base/output.hpp"
+#include "gui/base/state.hpp"
+#include "gui/base/tool_window.hpp"
+#include "gui/base/translate.hpp"
 #include "gui/track/data_access.hpp"
 #include "gui/vid/background.hpp"
 
@@ -47,12 +46,11 @@ struct LinesAroundView {
 };
 
 LinesAroundView lines_around_view() {
-    const AppState& st = state();
-    if (!st.covered_range) return {};
-    const auto lines = block_lines(st.data_text, st.covered_range->block);
+    if (!document().covered_range()) return {};
+    const auto lines = block_lines(document().data_text(), document().covered_range()->block);
     if (!lines) return {};
-    const size_t first = st.covered_range->first;
-    const size_t after = first + st.covered_range->count;
+    const size_t first = document().covered_range()->first;
+    const size_t after = first + document().covered_range()->count;
     LinesAroundView around;
     if (first > 0 && first <= lines->size()) around.before = std::string((*lines)[first - 1]);
     if (after >= first && after < lines->size()) around.after = std::string((*lines)[after]);
@@ -101,9 +99,7 @@ QString misplaced_message(const MisplacedLines& lines) {
 void remove_selected(QWidget* window, RectEdit* edit) {
     const Track track = get_coordinates(false);
     if (track.empty()) return;
-    const DataFileSnapshot before;
     write_track(remove_in_rectangle(track, edit->selection()), window);
-    before.record();
     edit->Draw();
 }
 
@@ -118,12 +114,11 @@ RectEdit::RectEdit(const QImage& base, QWidget* parent)
 }
 
 const Track& RectEdit::current_track() {
-    const AppState& st = state();
-    auto parsed = parse_data_text(st.data_text);
-    if (parsed != read_from_ || st.animal_id != read_for_animal_) {
+    auto parsed = parse_data_text(document().data_text());
+    if (parsed != read_from_ || document().animal_id() != read_for_animal_) {
         track_ = get_coordinates(false);
         read_from_ = std::move(parsed);
-        read_for_animal_ = st.animal_id;
+        read_for_animal_ = document().animal_id();
     }
     return track_;
 }
@@ -158,7 +153,7 @@ void RectEdit::released(cv::Point pixel) {
 RectEdit* NewRectEdit() { return new RectEdit(background_picture(get_bg(), "editor")); }
 
 void on_edit_coords() {
-    if (!require_video("Edit")) return;
+    if (!document().require_video("Edit")) return;
     QWidget* window = new_tool_window("editor", "Coordinate editor");
     RectEdit* edit = NewRectEdit();
     edit->setObjectName("rect_edit");
@@ -182,10 +177,10 @@ void on_edit_coords() {
 }
 
 void save_edited3() {
-    if (state().video_path.empty()) return;
+    if (document().video_path().empty()) return;
     // The view keeps what was typed, so that the user can correct it.
     const LinesAroundView around = lines_around_view();
-    if (const auto misplaced = find_misplaced_lines(state().data_text, track_view_text(),
+    if (const auto misplaced = find_misplaced_lines(document().data_text(), track_view_text(),
                                                     around.before, around.after)) {
         handle_error(misplaced_message(*misplaced));
         return;
@@ -197,9 +192,7 @@ void save_edited3() {
         handle_error(merged.error());
         return;
     }
-    const DataFileSnapshot before;
     write_track(*merged);
-    before.record();
     on_draw(true);
 }
 

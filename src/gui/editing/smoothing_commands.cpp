@@ -5,8 +5,8 @@
 #include "core/track/calibration.hpp"
 #include "gui/analysis/header_numbers.hpp"
 #include "gui/analysis/track_image_commands.hpp"
-#include "gui/app/state.hpp"
-#include "gui/app/undo_history.hpp"
+#include "gui/base/document.hpp"
+#include "gui/base/state.hpp"
 #include "gui/track/data_access.hpp"
 
 namespace velt::gui {
@@ -20,9 +20,7 @@ void write_smoothed(const Track& track) {
     if (track.empty()) return;
     // A failed write is reported on the main window; the data text, and with
     // it the track view, holds the smoothed track either way.
-    const DataFileSnapshot before;
     write_track(track);
-    before.record();
     on_draw(true);
 }
 
@@ -36,7 +34,7 @@ Result<Track> smoothen(int64_t radius, bool write, double time_limit) {
 }
 
 double step_in_pixels(const QString& unit, double step) {
-    const auto [factor, calibrated] = calibration(state().data_text);
+    const auto [factor, calibrated] = calibration(document().data_text());
     if (unit.isEmpty() || unit == "pix" || unit.toStdString() != calibrated) return step;
     // Without a usable factor the step cannot be converted and stays in pixels.
     return factor > 0.0 && std::isfinite(factor) ? step / factor : step;
@@ -49,7 +47,8 @@ Track smoothen2(const QString& unit, bool write, double step) {
 }
 
 SmoothingTest smoothing_test(double step) {
-    return run_smoothing_test(get_coordinates(false), step, calibration(state().data_text).factor,
+    return run_smoothing_test(get_coordinates(false), step,
+                              calibration(document().data_text()).factor,
                               units_value().toStdString());
 }
 

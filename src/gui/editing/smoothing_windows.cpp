@@ -11,18 +11,18 @@
 #include "core/common/bounded_number.hpp"
 #include "core/common/number_text.hpp"
 #include "gui/analysis/track_image_commands.hpp"
-#include "gui/app/current_video.hpp"
-#include "gui/app/dialogs.hpp"
-#include "gui/app/image_canvas.hpp"
-#include "gui/app/language.hpp"
-#include "gui/app/main_widgets.hpp"
-#include "gui/app/output.hpp"
-#include "gui/app/state.hpp"
-#include "gui/app/tool_window.hpp"
+#include "gui/base/dialogs.hpp"
+#include "gui/base/document.hpp"
+#include "gui/base/image_canvas.hpp"
+#include "gui/base/image_convert.hpp"
+#include "gui/base/main_widgets.hpp"
+#include "gui/base/output.hpp"
+#include "gui/base/state.hpp"
+#include "gui/base/tool_window.hpp"
+#include "gui/base/translate.hpp"
 #include "gui/editing/smoothing_commands.hpp"
 #include "gui/track/data_access.hpp"
 #include "gui/vid/background.hpp"
-#include "gui/vid/image_convert.hpp"
 
 namespace velt::gui {
 
@@ -100,7 +100,7 @@ void lay_out_form(QWidget* window, ImageCanvas* preview, QFormLayout* form, QPus
 }  // namespace
 
 void on_smoothen() {
-    if (!require_video("Smoothen")) return;
+    if (!document().require_video("Smoothen")) return;
     QWidget* window = new_tool_window("smoothen", "Smoothen Track");
     ImageCanvas* preview = new_preview("smoothen", window);
     QLineEdit* time = new_entry("time", "", window);
@@ -132,7 +132,7 @@ void on_smoothen() {
 }
 
 void on_smoothen2() {
-    if (!require_video("Smoothen by Dist.")) return;
+    if (!document().require_video("Smoothen by Dist.")) return;
     QWidget* window = new_tool_window("smoothen2", "Smoothen Track by Distance");
     ImageCanvas* preview = new_preview("smoothen2", window);
     auto* units = new QComboBox(window);
@@ -165,7 +165,7 @@ void on_smoothen2() {
 }
 
 void on_smoothen3() {
-    if (!require_video("Smoothen Test")) return;
+    if (!document().require_video("Smoothen Test")) return;
     QWidget* window = new_tool_window("smoothen3", "Smoothen Track by Distance");
     QLineEdit* step = new_entry("step", "", window);
     step->setPlaceholderText("Set Step...");

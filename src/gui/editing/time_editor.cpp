@@ -20,16 +20,15 @@
 #include "core/track/format_time.hpp"
 #include "gui/analysis/header_numbers.hpp"
 #include "gui/analysis/track_image_commands.hpp"
-#include "gui/app/current_video.hpp"
-#include "gui/app/dialogs.hpp"
-#include "gui/app/image_canvas.hpp"
-#include "gui/app/language.hpp"
-#include "gui/app/state.hpp"
-#include "gui/app/tool_window.hpp"
-#include "gui/app/undo_history.hpp"
+#include "gui/base/dialogs.hpp"
+#include "gui/base/document.hpp"
+#include "gui/base/image_canvas.hpp"
+#include "gui/base/image_convert.hpp"
+#include "gui/base/state.hpp"
+#include "gui/base/tool_window.hpp"
+#include "gui/base/translate.hpp"
 #include "gui/track/data_access.hpp"
 #include "gui/vid/background.hpp"
-#include "gui/vid/image_convert.hpp"
 
 namespace velt::gui {
 
@@ -154,9 +153,7 @@ struct TimeEditor {
         const auto from = static_cast<size_t>(start->value());
         const auto to = static_cast<size_t>(end->value());
         if (!confirmed(track, from, to)) return;
-        const DataFileSnapshot before;
         const bool written = multiple ? remove_for_animal(from, to) : remove_from(track, from, to);
-        before.record();
         // The data text holds the new track even when the file could not be
         // written; the multi-animal editor then leaves everything as it was.
         if (multiple && !written) return;
@@ -177,10 +174,9 @@ struct TimeEditor {
     // Every animal's block is written again in the data's own Format, the
     // chosen one without the range.
     bool remove_for_animal(size_t from, size_t to) const {
-        const AppState& st = state();
-        std::string text = st.data_text;
+        std::string text = document().data_text();
         if (text.empty()) {
-            auto content = read_file(fname_to_data(st.video_path));
+            auto content = read_file(fname_to_data(document().video_path()));
             if (!content) {
                 show_error(window, QString::fromStdString(content.error()));
                 return false;
@@ -197,8 +193,7 @@ struct TimeEditor {
             return false;
         }
         std::string edited = replace_all_tracks(text, *tracks, data_format(text));
-        return take_written_text(write_text(fname_to_data(st.video_path), std::move(edited)),
-                                 window);
+        return commit_text(std::move(edited), window);
     }
 };
 
@@ -213,10 +208,9 @@ QSlider* new_slider(const QString& name, int maximum, int value, QWidget* window
 
 // The animals of the data: "1" up to the number of its blocks.
 QStringList animal_options() {
-    const AppState& st = state();
-    std::string text = st.data_text;
+    std::string text = document().data_text();
     if (text.empty()) {
-        auto content = read_file(fname_to_data(st.video_path));
+        auto content = read_file(fname_to_data(document().video_path()));
         if (content) text = std::move(*content);
     }
     const size_t blocks = std::max<size_t>(read_all_blocks(text).size(), 1);
@@ -227,13 +221,13 @@ QStringList animal_options() {
 
 void open_editor(bool multiple) {
     const char* name = multiple ? "time_edit_mul" : "time_edit";
-    if (!require_video("Edit by Time")) return;
+    if (!document().require_video("Edit by Time")) return;
     auto editor = std::make_shared<TimeEditor>();
     editor->multiple = multiple;
     editor->window = new_tool_window(name, "Time-based Editor");
     QWidget* window = editor->window;
 
-    auto background = multiple ? get_bg_mul(state().video_path) : get_bg();
+    auto background = multiple ? get_bg_mul(document().video_path()) : get_bg();
     if (!background) {
         show_error(window, QString::fromStdString(background.error()));
     } else {

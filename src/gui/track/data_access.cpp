@@ -5,10 +5,10 @@
 #include "core/common/file_io.hpp"
 #include "core/track/coordinate_reader.hpp"
 #include "core/track/data_file.hpp"
-#include "gui/app/current_video.hpp"
-#include "gui/app/dialogs.hpp"
-#include "gui/app/main_widgets.hpp"
-#include "gui/app/state.hpp"
+#include "gui/base/dialogs.hpp"
+#include "gui/base/document.hpp"
+#include "gui/base/main_widgets.hpp"
+#include "gui/base/state.hpp"
 
 namespace velt::gui {
 
@@ -21,7 +21,7 @@ void report(const std::string& error, QWidget* parent = nullptr) {
 }  // namespace
 
 std::string get_variable(std::string_view key) {
-    return velt::get_variable(state().data_text, key);
+    return velt::get_variable(document().data_text(), key);
 }
 
 std::string get_variable_file(std::string_view key, const std::string& path) {
@@ -39,19 +39,19 @@ std::string track_view_text() {
 }
 
 Track get_coordinates(bool from_track_view) {
-    const AppState& st = state();
-    if (is_multi_animal(st.data_text)) return get_coordinates_mul(from_track_view, st.animal_id);
-    if (!from_track_view) return velt::get_coordinates(st.data_text, st.animal_id);
-    return velt::get_coordinates(st.data_text, st.animal_id, track_view_text());
+    if (is_multi_animal(document().data_text()))
+        return get_coordinates_mul(from_track_view, document().animal_id());
+    if (!from_track_view)
+        return velt::get_coordinates(document().data_text(), document().animal_id());
+    return velt::get_coordinates(document().data_text(), document().animal_id(), track_view_text());
 }
 
 Track get_coordinates_mul(bool from_track_view, int64_t n) {
-    const AppState& st = state();
     const std::string view = from_track_view ? track_view_text() : std::string();
     if (from_track_view && view.empty()) return {};
-    std::string text = st.data_text;
+    std::string text = document().data_text();
     if (text.empty()) {
-        auto content = read_file(fname_to_data(st.video_path));
+        auto content = read_file(fname_to_data(document().video_path()));
         if (!content) {
             report(content.error());
             return {};
@@ -71,18 +71,21 @@ Track get_coordinates_file(const std::string& path) {
     return std::move(*track);
 }
 
-bool take_written_text(WrittenText written, QWidget* error_parent) {
-    set_data_text(std::move(written.text));
-    if (written.status.ok()) return true;
-    report(written.status.error(), error_parent);
+bool commit_text(std::string text, QWidget* error_parent) {
+    const Status written = document().commit(std::move(text));
+    if (written.ok()) return true;
+    report(written.error(), error_parent);
     return false;
 }
 
 bool write_track(const Track& track, QWidget* error_parent) {
-    const AppState& st = state();
-    return take_written_text(
-        velt::write_track(fname_to_data(st.video_path), st.data_text, track, st.animal_id),
-        error_parent);
+    auto text = replace_track(document().data_text(), track, document().animal_id());
+    if (!text) {
+        document().show_data_text();
+        report(text.error(), error_parent);
+        return false;
+    }
+    return commit_text(std::move(*text), error_parent);
 }
 
 }  // namespace velt::gui

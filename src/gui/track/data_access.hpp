@@ -1,6 +1,6 @@
 #pragma once
 // The track data of the current video as the windows see it: header values
-// of state().data_text, its coordinates (also those the main window's track
+// of document().data_text(), its coordinates (also those the main window's track
 // view shows), and writing a new data text back to its file. Failures that
 // the user must see go to an error dialog; the callers get empty results.
 
@@ -24,7 +24,7 @@ std::string get_variable_file(std::string_view key, const std::string& path);
 // The text of the main window's track view; empty without a track view.
 std::string track_view_text();
 
-// The current animal's track (state().animal_id for a multi-animal file):
+// The current animal's track (document().animal_id() for a multi-animal file):
 // read from the data text, or only what the track view shows.
 Track get_coordinates(bool from_track_view);
 
@@ -38,15 +38,15 @@ Track get_coordinates_mul(bool from_track_view, int64_t n);
 // window and an empty track when it cannot be read.
 Track get_coordinates_file(const std::string& path);
 
-// Makes `written.text` the current data text and shows it, also when writing
-// it failed;
-// a failed write shows its error on `error_parent` (the main window when
-// null). Returns whether the file was written.
-bool take_written_text(WrittenText written, QWidget* error_parent = nullptr);
+// Rewrites the current video's data file with `text` as a step that can be
+// undone; the data text holds it and is shown, also when writing failed. A
+// failed write shows its error on `error_parent` (the main window when null).
+// Returns whether the file was written.
+bool commit_text(std::string text, QWidget* error_parent = nullptr);
 
 // Writes `track` as the chosen animal's track of the current video's data
 // file (kept header, the file's Format, other blocks as they are), then
-// take_written_text.
+// commit_text.
 bool write_track(const Track& track, QWidget* error_parent = nullptr);
 
 }  // namespace velt::gui

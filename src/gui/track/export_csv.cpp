@@ -5,9 +5,10 @@
 
 #include "core/common/file_io.hpp"
 #include "core/track/csv_table.hpp"
-#include "gui/app/dialogs.hpp"
-#include "gui/app/main_widgets.hpp"
-#include "gui/app/state.hpp"
+#include "gui/base/dialogs.hpp"
+#include "gui/base/document.hpp"
+#include "gui/base/main_widgets.hpp"
+#include "gui/base/state.hpp"
 #include "gui/track/data_access.hpp"
 
 namespace velt::gui {
@@ -26,7 +27,7 @@ void on_export_csv() {
     const bool append = !chosen.endsWith(".csv");
     const QString target = append ? chosen + ".csv" : chosen;
 
-    const std::string table = make_csv_table(state().data_text, track);
+    const std::string table = make_csv_table(document().data_text(), track);
     // Nothing is created at the chosen name itself, so no empty file without
     // the extension is left behind; the report comes only once the table is
     // really on disk.

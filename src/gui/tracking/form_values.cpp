@@ -4,7 +4,7 @@
 
 #include "core/common/number_text.hpp"
 #include "core/common/text_lines.hpp"
-#include "gui/app/language.hpp"
+#include "gui/base/translate.hpp"
 
 namespace velt::gui {
 

@@ -5,7 +5,7 @@
 #include <QSystemTrayIcon>
 #include <iostream>
 
-#include "gui/app/window_icon.hpp"
+#include "gui/base/window_icon.hpp"
 
 namespace velt::gui {
 

@@ -3,8 +3,9 @@
 #include <QLineEdit>
 
 #include "core/tracking/data_targets.hpp"
-#include "gui/app/output.hpp"
-#include "gui/app/state.hpp"
+#include "gui/base/document.hpp"
+#include "gui/base/output.hpp"
+#include "gui/base/state.hpp"
 #include "gui/tracking/form_values.hpp"
 #include "gui/tracking/process_forms.hpp"
 #include "gui/widgets/compare_form.hpp"
@@ -24,7 +25,7 @@ QLineEdit* text_field(const char* name, const QString& text) {
 
 void on_pairwise_process() {
     auto* picker = new PathPicker;
-    picker->entry()->setText(QString::fromStdString(state().video_path));
+    picker->entry()->setText(QString::fromStdString(document().video_path()));
     const PairwiseTexts start;
     QLineEdit* threshold = text_field("threshold", start.threshold);
     QLineEdit* animals = text_field("animals", start.animals);

@@ -3,8 +3,8 @@
 #include <QFormLayout>
 #include <QVBoxLayout>
 
-#include "gui/app/language.hpp"
-#include "gui/app/window_icon.hpp"
+#include "gui/base/translate.hpp"
+#include "gui/base/window_icon.hpp"
 
 namespace velt::gui {
 

@@ -13,11 +13,11 @@
 #include "core/tracking/data_targets.hpp"
 #include "core/tracking/parallel_frames.hpp"
 #include "gui/analysis/track_image_commands.hpp"
-#include "gui/app/current_video.hpp"
-#include "gui/app/main_widgets.hpp"
-#include "gui/app/output.hpp"
-#include "gui/app/state.hpp"
-#include "gui/app/video_selection.hpp"
+#include "gui/base/document.hpp"
+#include "gui/base/image_convert.hpp"
+#include "gui/base/main_widgets.hpp"
+#include "gui/base/output.hpp"
+#include "gui/base/state.hpp"
 #include "gui/tracking/form_values.hpp"
 #include "gui/tracking/notification.hpp"
 #include "gui/tracking/params_form.hpp"
@@ -25,7 +25,6 @@
 #include "gui/tracking/tracking_job.hpp"
 #include "gui/vid/background.hpp"
 #include "gui/vid/ghost_notice.hpp"
-#include "gui/vid/image_convert.hpp"
 
 namespace velt::gui {
 
@@ -39,20 +38,20 @@ QPointer<TrackingJob> active_job;
 // could not be written stays in the data text instead, so that it is not
 // lost and can still be saved once the cause is mended.
 void refresh_main_window(TrackingKind kind, const RunResult& result, bool keep_unwritten_text) {
-    auto& st = state();
     const bool pairwise = kind == TrackingKind::pairwise;
     if (!pairwise) {
-        if (auto first = get_first_frame(st.video_path); first.ok()) show_in_display(*first);
+        if (auto first = get_first_frame(document().video_path()); first.ok())
+            show_in_display(*first);
     }
-    const std::string data_path = fname_to_data(st.video_path);
+    const std::string data_path = fname_to_data(document().video_path());
     if (kind != TrackingKind::diff_process && std::filesystem::exists(data_path))
-        st.data_flag = true;
-    set_data_text(keep_unwritten_text ? result.data_text : read_data_text());
+        document().set_data_flag(true);
+    document().set_data_text(keep_unwritten_text ? result.data_text : document().read_data_text());
     // A run of several animals may have changed how many the data holds.
-    if (pairwise) refresh_animal_options();
+    if (pairwise) document().announce_animals();
     // The animals' paths over the background of the current video, which
     // the run may or may not have tracked; without its data, nothing to draw.
-    if (pairwise && st.data_flag) on_draw_mul();
+    if (pairwise && document().data_flag()) on_draw_mul();
     // Only a track that is on disk is a success; a cancelled or failed run
     // has already said what happened.
     if (kind == TrackingKind::process && result.ok())
@@ -61,11 +60,8 @@ void refresh_main_window(TrackingKind kind, const RunResult& result, bool keep_u
 
 void run_ended(TrackingKind kind, const std::string& video, ProgressWindow* window,
                const RunResult& result) {
-    auto& st = state();
     if (result.opened) {
-        st.header_fields.frame_count = result.header.frame_count;
-        st.header_fields.duration = result.header.duration;
-        if (kind == TrackingKind::pairwise) st.header_fields.animals = result.header.animals;
+        document().take_run_header(result.header, kind == TrackingKind::pairwise);
     }
     switch (result.outcome) {
         case RunOutcome::failed:
@@ -89,20 +85,20 @@ void run_ended(TrackingKind kind, const std::string& video, ProgressWindow* wind
     // The data text mirrors the current video: a run on a video that is no
     // longer current never lends it its track.
     const bool unwritten = result.outcome == RunOutcome::finished && !result.write_status.ok();
-    refresh_main_window(kind, result,
-                        unwritten && !st.video_path.empty() && same_file(st.video_path, video));
+    refresh_main_window(
+        kind, result,
+        unwritten && !document().video_path().empty() && same_file(document().video_path(), video));
 }
 
 // The background a run compares its frames with, for the methods that use one.
 BackgroundSource run_background(TrackingKind kind, const std::string& video) {
-    const auto& st = state();
     switch (kind) {
         case TrackingKind::process:
             // Taken now, with the video: a video selected during the run must
             // not lend the run its background through the shared cache.
             return [bg = get_bg()] { return bg; };
         case TrackingKind::pairwise:
-            if (!st.video_path.empty() && same_file(video, st.video_path)) {
+            if (!document().video_path().empty() && same_file(video, document().video_path())) {
                 return [bg = get_bg_mul(video)] { return bg; };
             }
             // The shared cache holds the current video's background, never
@@ -135,13 +131,13 @@ void open_form(TrackingKind kind, const FormTexts& texts);
 
 void start_run(TrackingKind kind, const std::string& video, const TrackerParams& params) {
     auto& st = state();
-    if (kind != TrackingKind::pairwise) st.header_fields.coord_format = params.coord_template;
+    if (kind != TrackingKind::pairwise) document().set_coord_format(params.coord_template);
 
     RunInput input;
     input.video_path = video;
     input.params = params;
-    input.header = st.header_fields;
-    if (st.mask_image) input.mask = *st.mask_image;
+    input.header = document().header_fields();
+    if (document().mask_image()) input.mask = *document().mask_image();
     input.pointer = st.pointer_image;
     // The background trackers split a long video among the cores; the
     // display then shows only the progress until the end.
@@ -188,7 +184,7 @@ void submit(TrackingKind kind, const FormTexts& texts) {
         open_form(kind, texts);
         return;
     }
-    start_run(kind, state().video_path, values.params);
+    start_run(kind, document().video_path(), values.params);
 }
 
 void open_form(TrackingKind kind, const FormTexts& texts) {
@@ -197,10 +193,9 @@ void open_form(TrackingKind kind, const FormTexts& texts) {
 }
 
 void open_processing(TrackingKind kind) {
-    const auto& st = state();
-    if (st.video_path.empty()) return;
+    if (document().video_path().empty()) return;
     // Refused before any question: its track would replace the video itself.
-    if (const Status own = check_own_data_file(st.video_path); !own) {
+    if (const Status own = check_own_data_file(document().video_path()); !own) {
         handle_error(own.error());
         return;
     }

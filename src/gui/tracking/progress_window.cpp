@@ -6,8 +6,8 @@
 #include <cmath>
 #include <utility>
 
-#include "gui/app/state.hpp"
-#include "gui/app/window_icon.hpp"
+#include "gui/base/state.hpp"
+#include "gui/base/window_icon.hpp"
 
 namespace velt::gui {
 

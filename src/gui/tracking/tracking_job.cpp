@@ -6,7 +6,7 @@
 #include "core/tracking/absolute_tracker.hpp"
 #include "core/tracking/differential_tracker.hpp"
 #include "core/tracking/multi_tracker.hpp"
-#include "gui/vid/image_convert.hpp"
+#include "gui/base/image_convert.hpp"
 
 namespace velt::gui {
 

@@ -12,8 +12,8 @@
 #include <functional>
 
 #include "core/tracking/tracking_run.hpp"
-#include "gui/app/background_work.hpp"
-#include "gui/app/undo_history.hpp"
+#include "gui/base/background_work.hpp"
+#include "gui/base/undo_history.hpp"
 #include "gui/tracking/picture_mailbox.hpp"
 
 namespace velt::gui {

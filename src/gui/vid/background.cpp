@@ -1,23 +1,21 @@
 #include "gui/vid/background.hpp"
 
 #include "core/vid/frames.hpp"
-#include "gui/app/dialogs.hpp"
-#include "gui/app/state.hpp"
-#include "gui/vid/image_convert.hpp"
+#include "gui/base/dialogs.hpp"
+#include "gui/base/document.hpp"
+#include "gui/base/image_convert.hpp"
+#include "gui/base/state.hpp"
 
 namespace velt::gui {
 
-velt::BackgroundCache& bg_cache() {
-    static velt::BackgroundCache cache;
-    return cache;
-}
+velt::BackgroundCache& bg_cache() { return document().background_cache(); }
 
-Result<cv::Mat> get_bg() { return velt::get_bg(bg_cache(), state().video_path); }
+Result<cv::Mat> get_bg() { return velt::get_bg(bg_cache(), document().video_path()); }
 
 Result<cv::Mat> get_bg_mul(const std::string& path) { return velt::get_bg_mul(bg_cache(), path); }
 
 Result<QImage> get_bg_custom(const velt::SampleFrames& frames) {
-    auto background = velt::get_bg_custom(state().video_path, frames);
+    auto background = velt::get_bg_custom(document().video_path(), frames);
     if (!background) return error_of(background);
     return mat_to_image(*background);
 }

@@ -16,7 +16,7 @@ namespace velt::gui {
 // background editor's Save stores into it. Safe to use from any thread.
 velt::BackgroundCache& bg_cache();
 
-// The background of state().video_path through the cache (GUI thread: it
+// The background of document().video_path() through the cache (GUI thread: it
 // reads video_path).
 Result<cv::Mat> get_bg();
 
@@ -25,7 +25,7 @@ Result<cv::Mat> get_bg();
 // `path` names.
 Result<cv::Mat> get_bg_mul(const std::string& path);
 
-// The background of state().video_path from four chosen frames, as a grey
+// The background of document().video_path() from four chosen frames, as a grey
 // image; the cache is left alone (GUI thread).
 Result<QImage> get_bg_custom(const velt::SampleFrames& frames);
 

@@ -9,17 +9,17 @@
 #include <algorithm>
 
 #include "core/vid/video_info.hpp"
-#include "gui/app/background_work.hpp"
-#include "gui/app/current_video.hpp"
-#include "gui/app/dialogs.hpp"
-#include "gui/app/image_canvas.hpp"
-#include "gui/app/language.hpp"
-#include "gui/app/main_widgets.hpp"
-#include "gui/app/output.hpp"
-#include "gui/app/state.hpp"
-#include "gui/app/window_icon.hpp"
+#include "gui/base/background_work.hpp"
+#include "gui/base/dialogs.hpp"
+#include "gui/base/document.hpp"
+#include "gui/base/image_canvas.hpp"
+#include "gui/base/image_convert.hpp"
+#include "gui/base/main_widgets.hpp"
+#include "gui/base/output.hpp"
+#include "gui/base/state.hpp"
+#include "gui/base/translate.hpp"
+#include "gui/base/window_icon.hpp"
 #include "gui/vid/background.hpp"
-#include "gui/vid/image_convert.hpp"
 
 namespace velt::gui {
 
@@ -117,7 +117,8 @@ void BackgroundEditor::start_pending() {
     // The computation owns copies of what it reads, so the window may close
     // while it runs; its result then goes nowhere.
     work_ = run_off_gui_thread<Result<cv::Mat>>(
-        this, [frames, path = state().video_path] { return velt::get_bg_custom(path, frames); },
+        this,
+        [frames, path = document().video_path()] { return velt::get_bg_custom(path, frames); },
         [this, request, frames](Result<cv::Mat> background) {
             show_result(request, frames, std::move(background));
             start_pending();
@@ -151,7 +152,7 @@ void BackgroundEditor::save() {
     if (shown_background_ && shown_background_->first == frames && !computing()) {
         background = shown_background_->second;
     } else {
-        auto computed = velt::get_bg_custom(state().video_path, frames);
+        auto computed = velt::get_bg_custom(document().video_path(), frames);
         if (!computed) {
             show_error(this, QString::fromStdString(computed.error()));
             return;
@@ -159,7 +160,7 @@ void BackgroundEditor::save() {
         background = std::move(*computed);
         if (auto picture = mat_to_image(background)) preview_->set_image(std::move(*picture));
     }
-    store_background(background);
+    document().store_background(background);
     close();
 }
 
@@ -174,13 +175,13 @@ void BackgroundEditor::spread() {
 }
 
 void on_background() {
-    if (!require_video("Custom Background")) return;
+    if (!document().require_video("Custom Background")) return;
     auto background = get_bg();
     if (!background) {
         handle_error(background.error());
         return;
     }
-    auto frame_count = announced_frame_count(state().video_path);
+    auto frame_count = announced_frame_count(document().video_path());
     if (!frame_count) {
         handle_error(frame_count.error());
         return;

@@ -12,7 +12,7 @@
 
 #include "core/common/result.hpp"
 #include "core/vid/background.hpp"
-#include "gui/app/background_work.hpp"
+#include "gui/base/background_work.hpp"
 
 class QSlider;
 

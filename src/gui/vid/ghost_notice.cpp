@@ -8,10 +8,11 @@
 
 #include "core/common/diagnostics.hpp"
 #include "core/tracking/data_targets.hpp"
-#include "gui/app/background_work.hpp"
-#include "gui/app/language.hpp"
-#include "gui/app/main_widgets.hpp"
-#include "gui/app/state.hpp"
+#include "gui/base/background_work.hpp"
+#include "gui/base/document.hpp"
+#include "gui/base/main_widgets.hpp"
+#include "gui/base/state.hpp"
+#include "gui/base/translate.hpp"
 #include "gui/vid/background.hpp"
 
 namespace velt::gui {
@@ -69,7 +70,7 @@ QString ghost_notice_text(const std::string& video, const GhostRegion& ghost) {
 void tell_of_ghost(const std::string& video) {
     if (video.empty() || !checked_videos().insert(video).second) return;
     std::optional<cv::Mat> used;
-    const std::string& current = state().video_path;
+    const std::string& current = document().video_path();
     if (!current.empty() && same_file(video, current)) {
         auto cached = get_bg_mul(video);
         if (!cached) return;

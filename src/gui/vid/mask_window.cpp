@@ -4,13 +4,13 @@
 #include <QVBoxLayout>
 
 #include "core/vid/arena_mask.hpp"
-#include "gui/app/current_video.hpp"
-#include "gui/app/dialogs.hpp"
-#include "gui/app/language.hpp"
-#include "gui/app/state.hpp"
-#include "gui/app/tool_window.hpp"
+#include "gui/base/dialogs.hpp"
+#include "gui/base/document.hpp"
+#include "gui/base/image_convert.hpp"
+#include "gui/base/state.hpp"
+#include "gui/base/tool_window.hpp"
+#include "gui/base/translate.hpp"
 #include "gui/vid/background.hpp"
-#include "gui/vid/image_convert.hpp"
 #include "gui/widgets/custom_calib.hpp"
 
 namespace velt::gui {
@@ -32,11 +32,11 @@ void save_mask(QWidget* window, const CustomCalib* picked) {
         return;
     }
     window->close();
-    set_mask_image(std::move(*mask));
+    document().set_mask_image(std::move(*mask));
 }
 
 void open_mask_form(CustomCalib* (*make_widget)()) {
-    if (!require_video("Set Mask")) return;
+    if (!document().require_video("Set Mask")) return;
     QWidget* window = new_tool_window("polygon", "Polygon");
 
     CustomCalib* picked = make_widget();
@@ -59,7 +59,7 @@ void open_mask_form(CustomCalib* (*make_widget)()) {
 
 CustomCalib* NewCalib() { return polygon_widget(get_bg()); }
 
-CustomCalib* NewCalibMul() { return polygon_widget(get_bg_mul(state().video_path)); }
+CustomCalib* NewCalibMul() { return polygon_widget(get_bg_mul(document().video_path())); }
 
 void on_mask() { open_mask_form(&NewCalib); }
 

@@ -5,7 +5,7 @@
 #include <span>
 
 #include "core/tracking/pointer.hpp"
-#include "gui/app/resources.hpp"
+#include "gui/base/resources.hpp"
 
 namespace velt::gui {
 

@@ -10,17 +10,16 @@
 #include "core/track/calibration.hpp"
 #include "core/track/data_file.hpp"
 #include "core/track/data_writer.hpp"
-#include "gui/app/current_video.hpp"
-#include "gui/app/dialogs.hpp"
-#include "gui/app/language.hpp"
-#include "gui/app/main_widgets.hpp"
-#include "gui/app/shown_texts.hpp"
-#include "gui/app/state.hpp"
-#include "gui/app/tool_window.hpp"
-#include "gui/app/undo_history.hpp"
+#include "gui/base/dialogs.hpp"
+#include "gui/base/document.hpp"
+#include "gui/base/image_convert.hpp"
+#include "gui/base/main_widgets.hpp"
+#include "gui/base/shown_texts.hpp"
+#include "gui/base/state.hpp"
+#include "gui/base/tool_window.hpp"
+#include "gui/base/translate.hpp"
 #include "gui/track/data_access.hpp"
 #include "gui/vid/background.hpp"
-#include "gui/vid/image_convert.hpp"
 #include "gui/widgets/custom_image.hpp"
 
 namespace velt::gui {
@@ -29,8 +28,8 @@ namespace {
 
 // The data file of the open video when it has a track; empty otherwise.
 std::string open_track_file() {
-    const std::string& video = state().video_path;
-    if (video.empty() || state().data_text.empty()) return {};
+    const std::string& video = document().video_path();
+    if (video.empty() || document().data_text().empty()) return {};
     std::string path = fname_to_data(video);
     std::error_code error;
     return std::filesystem::is_regular_file(path, error) ? path : std::string();
@@ -47,15 +46,15 @@ void offer_to_write_into_track(const std::string& path, double coefficient, cons
             .arg(QString::fromStdString(path), QString::fromStdString(unit.empty() ? "pix" : unit));
     if (!ask_question(main_window(), translate("Calibration"), question)) return;
 
-    const std::string before_text = read_data_text();
+    const std::string before_text = document().read_data_text();
     if (before_text.empty()) {
         show_error(main_window(),
                    translate("%1 cannot be read.").arg(QString::fromStdString(path)));
         return;
     }
-    const DataFileSnapshot before;
-    take_written_text(write_text(path, with_calibration(before_text, coefficient, unit)));
-    before.record(translate("Calibrate"));
+    const Status written =
+        document().commit(with_calibration(before_text, coefficient, unit), translate("Calibrate"));
+    if (!written) show_error(main_window(), QString::fromStdString(written.error()));
 }
 
 // Stores the calibration, or tells why it cannot be stored and keeps the
@@ -77,9 +76,7 @@ void submit(QWidget* window, const CustomImage* line, const QLineEdit* length,
         show_error(window, QString::fromStdString(coefficient.error()));
         return;
     }
-    auto& fields = state().header_fields;
-    fields.coefficient = *coefficient;
-    fields.units = unit;
+    document().set_calibration(*coefficient, unit);
     window->close();
     const QString told = QString::fromStdString(calibration_message(unit, *coefficient));
     if (const std::string track = open_track_file(); !track.empty()) {
@@ -97,7 +94,7 @@ CustomImage* make_custom() {
 }
 
 void on_calibrate() {
-    if (!require_video("Calibrate")) return;
+    if (!document().require_video("Calibrate")) return;
     QWidget* window = new_tool_window("calibrate", "Calibrate");
 
     CustomImage* line = make_custom();

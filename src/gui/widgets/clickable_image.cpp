@@ -1,8 +1,8 @@
 #include "gui/widgets/clickable_image.hpp"
 
 #include "core/analysis/graph_lines.hpp"
-#include "gui/app/image_canvas.hpp"
-#include "gui/vid/image_convert.hpp"
+#include "gui/base/image_canvas.hpp"
+#include "gui/base/image_convert.hpp"
 
 namespace velt::gui {
 

@@ -3,8 +3,8 @@
 #include <QDialogButtonBox>
 #include <QVBoxLayout>
 
-#include "gui/app/main_widgets.hpp"
-#include "gui/app/window_icon.hpp"
+#include "gui/base/main_widgets.hpp"
+#include "gui/base/window_icon.hpp"
 
 namespace velt::gui {
 

@@ -2,8 +2,8 @@
 
 #include <QHBoxLayout>
 
-#include "gui/app/dialogs.hpp"
-#include "gui/app/main_widgets.hpp"
+#include "gui/base/dialogs.hpp"
+#include "gui/base/main_widgets.hpp"
 
 namespace velt::gui {
 

@@ -4,10 +4,10 @@
 #include <QMouseEvent>
 
 #include "core/geometry/position_mapping.hpp"
-#include "gui/app/dialogs.hpp"
-#include "gui/app/image_canvas.hpp"
-#include "gui/app/state.hpp"
-#include "gui/vid/image_convert.hpp"
+#include "gui/base/dialogs.hpp"
+#include "gui/base/image_canvas.hpp"
+#include "gui/base/image_convert.hpp"
+#include "gui/base/state.hpp"
 
 namespace velt::gui {
 

@@ -1,0 +1,155 @@
+#include "gui/base/document.hpp"
+
+#include <filesystem>
+
+#include "core/common/file_io.hpp"
+#include "core/track/data_file.hpp"
+#include "core/track/data_writer.hpp"
+#include "gui/base/dialogs.hpp"
+#include "gui/base/main_widgets.hpp"
+#include "gui/base/translate.hpp"
+
+namespace velt::gui {
+
+std::string Document::data_path() const {
+    return video_path_.empty() ? std::string() : fname_to_data(video_path_);
+}
+
+void Document::set_video(std::string path) {
+    // The steps that can be undone belong to the data file of one video.
+    if (path != video_path_) history_.clear();
+    mask_image_.reset();
+    rename_video(std::move(path));
+}
+
+void Document::rename_video(std::string path) {
+    video_path_ = std::move(path);
+    invalidate_background();
+}
+
+void Document::clear_video() {
+    set_video({});
+    data_text_.clear();
+}
+
+void Document::reset() {
+    clear_video();
+    data_flag_ = false;
+    animal_id_ = 1;
+    header_fields_ = {};
+    covered_range_.reset();
+}
+
+void Document::set_data_text(std::string text) {
+    data_text_ = std::move(text);
+    show_data_text();
+}
+
+void Document::show_data_text() {
+    emit header_changed(QString::fromStdString(header_text(data_text_)));
+    std::error_code error;
+    if (!data_flag_ || video_path_.empty() || !std::filesystem::exists(data_path(), error)) {
+        data_flag_ = false;
+        return;
+    }
+    emit data_shown();
+}
+
+void Document::hide_data_text() {
+    emit data_hidden();
+    covered_range_.reset();
+    emit header_changed({});
+}
+
+void Document::set_data_text_unshown(std::string text) { data_text_ = std::move(text); }
+
+std::string Document::read_data_text() const {
+    if (video_path_.empty()) return {};
+    auto text = read_file(data_path());
+    return text.ok() ? std::move(text.value()) : std::string();
+}
+
+void Document::set_calibration(double coefficient, std::string units) {
+    header_fields_.coefficient = coefficient;
+    header_fields_.units = std::move(units);
+}
+
+void Document::set_coord_format(std::string format) {
+    header_fields_.coord_format = std::move(format);
+}
+
+void Document::take_run_header(const HeaderFields& run, bool with_animals) {
+    header_fields_.frame_count = run.frame_count;
+    header_fields_.duration = run.duration;
+    if (with_animals) header_fields_.animals = run.animals;
+}
+
+void Document::invalidate_background() { background_cache_.invalidate(); }
+
+void Document::store_background(const cv::Mat& grey) { background_cache_.store(grey); }
+
+bool Document::require_video(const QString& command) const {
+    if (!video_path_.empty()) return true;
+    show_info(main_window(), command, "Select a video first (File > Select).");
+    return false;
+}
+
+Status Document::commit(std::string text, const QString& command) {
+    const std::string path = data_path();
+    const std::optional<std::string> before = text_on_disk(path);
+    const uint64_t version = history_.version();
+    WrittenText written = write_text(path, std::move(text));
+    set_data_text(std::move(written.text));
+    if (written.status.ok()) record_rewrite(path, before, command, version);
+    return written.status;
+}
+
+void Document::record_rewrite(const std::string& data_path,
+                              const std::optional<std::string>& before, const QString& command,
+                              uint64_t version) {
+    if (data_path.empty() || data_path != this->data_path()) return;
+    const std::optional<std::string> after = text_on_disk(data_path);
+    if (!after) return;
+    history_.record(data_path, before, *after, command.isEmpty() ? last_command() : command,
+                    version);
+}
+
+void Document::undo() { step(UndoHistory::Direction::back); }
+
+void Document::redo() { step(UndoHistory::Direction::forward); }
+
+void Document::step(UndoHistory::Direction direction) {
+    const std::string path = data_path();
+    const bool back = direction == UndoHistory::Direction::back;
+    if (!history_.can_step(path, direction)) {
+        emit told(translate(back ? "Nothing to undo" : "Nothing to redo"));
+        return;
+    }
+    // Writing over a file someone else has changed would lose their change.
+    const std::optional<std::string> on_disk = text_on_disk(path);
+    if (!on_disk || *on_disk != history_.current()) {
+        history_.clear();
+        emit failed(QString::fromStdString(path) +
+                    " has changed since VELT last wrote it, so its earlier versions can no "
+                    "longer be brought back.");
+        return;
+    }
+    QString name;
+    std::string text = history_.step(direction, name);
+    if (const Status written = write_data_file(path, text); !written) {
+        // The file still holds what it held: the history steps back to it.
+        history_.take_back(direction);
+        emit failed(QString::fromStdString(written.error()));
+        return;
+    }
+    set_data_text(std::move(text));
+    const QString done = translate(back ? "Undone: %1" : "Redone: %1").arg(name);
+    emit rewound(name.isEmpty() ? translate(back ? "Undone" : "Redone") : done);
+}
+
+Document& document() {
+    static Document instance;
+    return instance;
+}
+
+}  // namespace velt::gui
