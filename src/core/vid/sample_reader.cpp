@@ -35,7 +35,10 @@ cv::Mat decoded_packet(cv::VideoCapture& raw, cv::Size size) {
     if (!raw.retrieve(packet) || packet.empty()) return {};
     cv::Mat grey;
     try {
-        grey = cv::imdecode(packet.reshape(1, 1), cv::IMREAD_GRAYSCALE);
+        // A decoder that reads the whole frame never turns it by a
+        // picture's orientation tag, so neither may this one.
+        grey = cv::imdecode(packet.reshape(1, 1),
+                            cv::IMREAD_GRAYSCALE | cv::IMREAD_IGNORE_ORIENTATION);
     } catch (const cv::Exception&) {
         return {};
     }
@@ -58,7 +61,7 @@ Status read_grey_samples(cv::VideoCapture& capture, const std::string& path, cv:
                          const SampleHooks& hooks, const SampleSink& sink) {
     const int wanted = static_cast<int>(frames.size());
     std::optional<cv::VideoCapture> raw = raw_capture(path);
-    // The number of the frame the raw capture stands on after its next grab.
+    // The packets grabbed so far: the raw capture stands on frame next - 1.
     int next = 0;
     // Whether a packet has decoded to a picture yet.
     bool pictures = false;
