@@ -4,8 +4,8 @@
 // the first 20, 40, 60 or 80 per cent of the video and of one that walks
 // from the start, several seeds each, the share of frames whose tracked
 // position lies more than one body length from the animal with the
-// automatic background ("first") and with the background the check names
-// as the cure, and the check's verdict. Beside the verdict, what its
+// automatic background ("first") and with the clean background the check
+// names as the cure, and the check's verdict. Beside the verdict, what its
 // threshold and minimum size were chosen from: the strongest blurred
 // difference between the automatic and the clean background, and the size
 // of the largest region above the threshold.
@@ -129,21 +129,16 @@ void BM_GhostRecipes(benchmark::State& state) {
         return;
     }
     const auto& ghost = checked->ghost;
-    const std::optional<velt::BackgroundChoice> cure =
-        ghost ? ghost->cure : std::optional<velt::BackgroundChoice>();
 
     double lost_first = 0.0;
-    double lost_cure = -1.0;
+    double lost_clean = 0.0;
     for (auto _ : state) {
         lost_first = lost_share(video, {});
-        if (cure) lost_cure = lost_share(video, *cure);
+        lost_clean = lost_share(video, {velt::BackgroundChoice::Rule::clean, {}});
     }
     state.counters["lost_first_pct"] = 100.0 * lost_first;
-    state.counters["lost_cure_pct"] = cure ? 100.0 * lost_cure : -1.0;
+    state.counters["lost_clean_pct"] = 100.0 * lost_clean;
     state.counters["warns"] = ghost ? 1.0 : 0.0;
-    // 0: none found, 1: the spread frames, 2: four late frames.
-    state.counters["cure"] =
-        !cure ? 0.0 : (cure->rule == velt::BackgroundChoice::Rule::spread ? 1.0 : 2.0);
     state.counters["ghost_px"] = ghost ? ghost->size : 0.0;
     state.counters["ghost_off_px"] = ghost ? std::hypot(ghost->place.x - video.position(0).x,
                                                         ghost->place.y - video.position(0).y)

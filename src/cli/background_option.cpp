@@ -15,8 +15,13 @@ Result<BackgroundChoice> parse_background_option(const std::string& value) {
         choice.rule = BackgroundChoice::Rule::spread;
         return choice;
     }
-    const Error bad{"--background is first, spread or four frame numbers F1,F2,F3,F4, not \"" +
-                    value + "\""};
+    if (value == "clean") {
+        choice.rule = BackgroundChoice::Rule::clean;
+        return choice;
+    }
+    const Error bad{
+        "--background is first, spread, clean or four frame numbers F1,F2,F3,F4, not \"" + value +
+        "\""};
     choice.rule = BackgroundChoice::Rule::frames;
     size_t start = 0;
     for (size_t i = 0; i < choice.frames.size(); ++i) {
@@ -34,12 +39,15 @@ Result<BackgroundChoice> parse_background_option(const std::string& value) {
 }
 
 std::string background_usage() {
-    return R"text(  --background first|spread|F1,F2,F3,F4
+    return R"text(  --background first|spread|clean|F1,F2,F3,F4
                       frames the absolute method's background is made of:
                       first (default): four from the first three sixteenths
                       of the video; spread: at 1/8, 3/8, 5/8 and 7/8 of it,
-                      for animals that rest at the start; or four frame
-                      numbers, counted from 0
+                      for animals that rest at the start; clean: a few
+                      dozen spread over the whole video, the arena without
+                      its animals however long they rest, whether darker
+                      or lighter than the floor; or four frame numbers,
+                      counted from 0
 )text";
 }
 

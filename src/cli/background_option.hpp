@@ -12,7 +12,7 @@
 
 namespace velt::cli {
 
-// "first", "spread" or four frame numbers "F1,F2,F3,F4" (0-based, as the
+// "first", "spread", "clean" or four frame numbers "F1,F2,F3,F4" (0-based, as the
 // background editor's sliders give them). An error names what is wrong.
 Result<BackgroundChoice> parse_background_option(const std::string& value);
 

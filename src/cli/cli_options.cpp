@@ -171,6 +171,13 @@ Result<CliOptions> parse_cli(std::span<const std::string> args) {
         if (!given.blur) options.params.blur = default_multi_blur;
         if (!given.threshold) options.params.fraction = default_multi_fraction;
     }
+    // The differential method compares frames with earlier frames and uses
+    // no background at all: a clean one asked for would silently do nothing.
+    if (options.method == Method::differential &&
+        options.params.background.rule == BackgroundChoice::Rule::clean)
+        return bad(
+            "--background clean works with the absolute method only: the differential "
+            "method uses no background");
     if (options.videos.empty()) return bad("no video given");
     return options;
 }
@@ -252,15 +259,14 @@ where nothing was found: F1, F2, ..." (frame numbers from 1, the first ten of
 many). Only 100 such frames in a row end the video. Ctrl+C stops every run without
 writing its data file; a data file is always written whole.
 
-With --background first, each video's background is compared with one made
-of a few dozen frames spread over the video, which holds no animal even where
-one rests for most of the video: where an animal rests at the start of the
-video, it stays in the first as a ghost the tracker may follow instead of the
-animal. Such a video is tracked all the same and reported on standard error
-as "path: an animal resting at (x, y) stays in the background (N pixels) and
-may be tracked in place of the animal; --background spread avoids it". Where
-the animal rests so long that the spread frames hold it too, the line names
-four later frames without it instead ("--background F1,F2,F3,F4 avoids it").
+With --background first, each video's background is compared with the clean
+one, made of a few dozen frames spread over the video, which holds no animal
+even where one rests for most of the video: where an animal rests at the
+start of the video, it stays in the first as a ghost the tracker may follow
+instead of the animal. Such a video is tracked all the same and reported on
+standard error as "path: an animal resting at (x, y) stays in the background
+(N pixels) and may be tracked in place of the animal; --background clean
+avoids it".
 
 Exit status: 0 when every video was tracked, 1 when any was not, 2 on bad
 arguments.

@@ -296,8 +296,9 @@ Status write_background(const std::string& png, const cv::Mat& background) {
 bool write_backgrounds(const AnalyzeOptions& options, std::ostream& err) {
     bool written = true;
     for (const auto& [video, png] : options.backgrounds) {
-        BackgroundCache cache;
-        auto background = get_bg_mul(cache, video);
+        // The picture mask zones are drawn on: the arena without its animals,
+        // also where one rests at the start and stays in the automatic one.
+        auto background = get_bg_chosen(video, {BackgroundChoice::Rule::clean, {}});
         Status saved =
             background ? write_background(png, *background) : Status(error_of(background));
         if (!saved) {

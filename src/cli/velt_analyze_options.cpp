@@ -221,8 +221,10 @@ Options:
                       them, when no mask zone gives it (zones and the grid
                       need it)
   --background VIDEO OUT.png
-                      write the background of VIDEO as a PNG picture, to
-                      draw mask zones on in any image editor
+                      write the clean background of VIDEO (the arena
+                      without its animals, as velt-track --background clean
+                      makes it) as a PNG picture, to draw mask zones on in
+                      any image editor
   -h, --help          show this text and exit
 
 The picture of each file is its video's: the video given, or the one beside

@@ -336,8 +336,9 @@ TEST(VeltAnalyze, AVideoGivesItsPictureAndItsBackground) {
     EXPECT_EQ(mismatch.err, video.path().string() + ": the mask " + small +
                                 " is 40x30 pixels, the video's picture 48x36\n");
 
-    velt::BackgroundCache cache;
-    auto background = velt::get_bg_mul(cache, video.path().string());
+    // The clean background, as velt-track --background clean tracks with.
+    auto background =
+        velt::get_bg_chosen(video.path().string(), {velt::BackgroundChoice::Rule::clean, {}});
     ASSERT_TRUE(background.ok());
     const cv::Mat written = cv::imread(png, cv::IMREAD_UNCHANGED);
     ASSERT_EQ(written.size(), background->size());

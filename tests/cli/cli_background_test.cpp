@@ -101,6 +101,7 @@ TEST(BackgroundOption, ReadsEachForm) {
     const Case cases[] = {
         {"first", BackgroundChoice::Rule::first, {0, 0, 0, 0}},
         {"spread", BackgroundChoice::Rule::spread, {0, 0, 0, 0}},
+        {"clean", BackgroundChoice::Rule::clean, {0, 0, 0, 0}},
         {"10,0,250,7", BackgroundChoice::Rule::frames, {10, 0, 250, 7}},
         {"0,0,0,0", BackgroundChoice::Rule::frames, {0, 0, 0, 0}},
     };
@@ -116,16 +117,17 @@ TEST(BackgroundOption, ReadsEachForm) {
     auto defaults = velt::cli::parse_cli(std::vector<std::string>{"a.avi"});
     ASSERT_TRUE(defaults.ok());
     EXPECT_EQ(defaults->params.background.rule, BackgroundChoice::Rule::first);
-    EXPECT_NE(velt::cli::usage_text().find("--background first|spread|F1,F2,F3,F4"),
+    EXPECT_NE(velt::cli::usage_text().find("--background first|spread|clean|F1,F2,F3,F4"),
               std::string::npos);
 }
 
 TEST(BackgroundOption, BadValuesExitWithTwo) {
-    for (const char* value : {"", "last", "Spread", "1,2,3", "1,2,3,4,5", "1,,3,4", "-1,2,3,4",
-                              "a,b,c,d", "1,2,3,4,", ",1,2,3", "1.5,2,3,4", "1,2,3,99999999999"}) {
+    for (const char* value :
+         {"", "last", "Spread", "Clean", "1,2,3", "1,2,3,4,5", "1,,3,4", "-1,2,3,4", "a,b,c,d",
+          "1,2,3,4,", ",1,2,3", "1.5,2,3,4", "1,2,3,99999999999"}) {
         const Outcome outcome = run({"--background", value, "a.avi"});
         EXPECT_EQ(outcome.status, velt::cli::exit_usage) << value;
-        EXPECT_NE(outcome.err.find("--background is first, spread or four frame numbers"),
+        EXPECT_NE(outcome.err.find("--background is first, spread, clean or four frame numbers"),
                   std::string::npos)
             << value << ": " << outcome.err;
     }
@@ -159,7 +161,7 @@ TEST(BackgroundOption, WarnsOncePerVideoWhoseAnimalRestsAndTracksAsBefore) {
                 EXPECT_LE(std::hypot(checked->ghost->place.x - video->position(0).x,
                                      checked->ghost->place.y - video->position(0).y),
                           2.0);
-                EXPECT_NE(line.find("--background spread"), std::string::npos);
+                EXPECT_NE(line.find("--background clean avoids it"), std::string::npos);
             }
             EXPECT_EQ(found, 1) << path;
         }

@@ -144,12 +144,11 @@ TEST(GhostCheck, StaysSilentOnVideosOfAWalkingAnimal) {
 struct LongRestCase {
     VideoCase video;
     int rest_percent;
-    bool spread_cures;  // whether the spread frames miss the resting animal
 };
 
 class GhostCheckOfLongRests : public ::testing::TestWithParam<LongRestCase> {};
 
-TEST_P(GhostCheckOfLongRests, FindsTheRestingPlaceAndACure) {
+TEST_P(GhostCheckOfLongRests, FindsTheRestingPlaceAndTheCleanBackgroundCuresIt) {
     const LongRestCase c = GetParam();
     const std::string name = name_of(c.video) + ", resting " + std::to_string(c.rest_percent) + "%";
     TempDir dir;
@@ -162,23 +161,21 @@ TEST_P(GhostCheckOfLongRests, FindsTheRestingPlaceAndACure) {
     ASSERT_TRUE(checked->ghost.has_value()) << name;
     EXPECT_LE(distance(checked->ghost->place, video.position(0)), 2.0)
         << name << ": found " << checked->ghost->place << ", rests at " << video.position(0);
-    ASSERT_TRUE(checked->ghost->cure.has_value()) << name;
-    EXPECT_EQ(checked->ghost->cure->rule == velt::BackgroundChoice::Rule::spread, c.spread_cures)
-        << name;
-    // The cure's background holds no animal where the automatic one does.
-    auto cured = velt::get_bg_chosen(video.path().string(), *checked->ghost->cure);
+    // The cure the warning names holds no animal where the automatic one does.
+    auto cured =
+        velt::get_bg_chosen(video.path().string(), {velt::BackgroundChoice::Rule::clean, {}});
     ASSERT_TRUE(cured.ok()) << name << ": " << cured.error();
     EXPECT_FALSE(velt::find_ghost(*cured, arena_of(video))) << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     RestingShares, GhostCheckOfLongRests,
-    ::testing::Values(LongRestCase{{{120, 90}, 60, 11, VideoCodec::ffv1_mkv}, 20, true},
-                      LongRestCase{{{120, 90}, 60, 12, VideoCodec::ffv1_mkv}, 40, false},
-                      LongRestCase{{{160, 120}, 80, 13, VideoCodec::ffv1_mkv}, 60, false},
-                      LongRestCase{{{160, 120}, 80, 14, VideoCodec::ffv1_mkv}, 80, false},
-                      LongRestCase{{{320, 240}, 80, 15, VideoCodec::mjpg_avi}, 40, false},
-                      LongRestCase{{{320, 240}, 80, 16, VideoCodec::mjpg_avi}, 80, false}));
+    ::testing::Values(LongRestCase{{{120, 90}, 60, 11, VideoCodec::ffv1_mkv}, 20},
+                      LongRestCase{{{120, 90}, 60, 12, VideoCodec::ffv1_mkv}, 40},
+                      LongRestCase{{{160, 120}, 80, 13, VideoCodec::ffv1_mkv}, 60},
+                      LongRestCase{{{160, 120}, 80, 14, VideoCodec::ffv1_mkv}, 80},
+                      LongRestCase{{{320, 240}, 80, 15, VideoCodec::mjpg_avi}, 40},
+                      LongRestCase{{{320, 240}, 80, 16, VideoCodec::mjpg_avi}, 80}));
 
 TEST(GhostCheck, OnlyTheAutomaticBackgroundIsChecked) {
     TempDir dir;
@@ -217,15 +214,5 @@ TEST(GhostCheck, WarningNamesTheVideoThePlaceAndTheCure) {
     const std::string line = velt::ghost_warning("trials/frog 3.avi", GhostRegion{{123, 45}, 310});
     EXPECT_EQ(line,
               "trials/frog 3.avi: an animal resting at (123, 45) stays in the background (310 "
-              "pixels) and may be tracked in place of the animal; --background spread avoids it");
-    GhostRegion late{{7, 8}, 90};
-    late.cure = velt::BackgroundChoice{velt::BackgroundChoice::Rule::frames, {700, 710, 730, 790}};
-    EXPECT_EQ(velt::ghost_warning("a.avi", late),
-              "a.avi: an animal resting at (7, 8) stays in the background (90 pixels) and may be "
-              "tracked in place of the animal; --background 700,710,730,790 avoids it");
-    late.cure.reset();
-    EXPECT_EQ(velt::ghost_warning("a.avi", late),
-              "a.avi: an animal resting at (7, 8) stays in the background (90 pixels) and may be "
-              "tracked in place of the animal; --background with four frames where the animal is "
-              "elsewhere avoids it");
+              "pixels) and may be tracked in place of the animal; --background clean avoids it");
 }

@@ -1,11 +1,12 @@
 // The ghost of a resting animal as a person meets it: File > Process on a
 // video whose animal rests at the start tells of it once, in a notice that
 // holds up neither the run nor its Cancel, and Settings > Custom Background
-// > Spread makes and saves a background without it.
+// > Spread or > Clean makes and saves a background without it.
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QtTest>
@@ -15,9 +16,11 @@
 #include <opencv2/imgproc.hpp>
 #include <string>
 
+#include "core/track/coordinate_reader.hpp"
 #include "core/track/data_file.hpp"
 #include "core/vid/background.hpp"
 #include "fixtures/gui_helpers.hpp"
+#include "fixtures/read_text.hpp"
 #include "fixtures/resting_animal_video.hpp"
 #include "fixtures/temp_dir.hpp"
 #include "fixtures/video_fixture.hpp"
@@ -160,7 +163,7 @@ private slots:
         QCOMPARE(text, ghost_notice_text(video.path().string(), *checked->ghost));
         QVERIFY(text.contains(QString::fromStdString(video.path().string())));
         QVERIFY(text.endsWith(
-            "Settings > Custom Background > Spread makes a background without it; Save it and "
+            "Settings > Custom Background > Clean makes a background without it; Save it and "
             "process the video again."));
         const cv::Point rests = video.position(0);
         QVERIFY2(
@@ -205,40 +208,92 @@ private slots:
         QVERIFY(box->isVisible());
     }
 
-    void a_long_rest_names_frames_free_of_the_animal() {
+    void clean_cures_a_rest_too_long_for_the_spread_frames() {
         const TestVideo video =
-            select_recipe(velt::testing::resting_animal_recipe({120, 90}, 60, 5, {}, 40));
+            select_recipe(velt::testing::resting_animal_recipe({120, 90}, 60, 5, {}, 80));
         process();
         QTRY_COMPARE_WITH_TIMEOUT(notices().size(), 1, timeout_ms);
         auto checked = velt::background_with_check(video.path().string(), {});
-        QVERIFY(checked.ok() && checked->ghost && checked->ghost->cure);
-        const velt::BackgroundChoice cure = *checked->ghost->cure;
-        QVERIFY(cure.rule == velt::BackgroundChoice::Rule::frames);
+        QVERIFY(checked.ok() && checked->ghost);
         QCOMPARE(notices().front(), ghost_notice_text(video.path().string(), *checked->ghost));
-        QVERIFY2(notices().front().contains(QString("Settings > Custom Background with the frames "
-                                                    "%1, %2, %3 and %4 makes")
-                                                .arg(cure.frames[0])
-                                                .arg(cure.frames[1])
-                                                .arg(cure.frames[2])
-                                                .arg(cure.frames[3])),
-                 qPrintable(notices().front()));
+        QVERIFY(notices().front().contains("Settings > Custom Background > Clean makes"));
 
-        // Those frames, set on the editor's sliders and saved, give a
-        // background with the arena where the animal rests and no ghost.
         on_background();
         auto* editor = qobject_cast<BackgroundEditor*>(state().windows.value("bg_maker"));
         QVERIFY(editor);
-        for (int i = 0; i < 4; ++i) slider(editor, i + 1)->setValue(cure.frames[i]);
-        QTest::mouseClick(editor->findChild<QPushButton*>("save"), Qt::LeftButton);
-        auto saved = get_bg();
-        QVERIFY(saved.ok());
         const cv::Mat arena = grey_of(video.background());
-        QVERIFY(!velt::find_ghost(*saved, arena));
         const int body = velt::testing::body_length(video.recipe());
         const cv::Rect resting_place =
             cv::Rect(video.position(0) - cv::Point(body, body), cv::Size(2 * body, 2 * body)) &
             cv::Rect({}, arena.size());
-        QVERIFY(same_pixels((*saved)(resting_place), arena(resting_place)));
+        // Spread keeps the animal, which rests at three of its four frames.
+        QTest::mouseClick(editor->findChild<QPushButton*>("spread"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!editor->computing(), timeout_ms);
+        QVERIFY(velt::find_ghost(grey_of(editor->preview()->image()), arena));
+
+        auto* clean = editor->findChild<QPushButton*>("clean");
+        QVERIFY(clean);
+        QCOMPARE(clean->text(), QString("Clean"));
+        auto* progress = editor->findChild<QProgressBar*>("progress");
+        QVERIFY(progress);
+        QTest::mouseClick(clean, Qt::LeftButton);
+        QVERIFY(editor->computing());
+        QVERIFY(progress->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!editor->computing(), timeout_ms);
+        QVERIFY(!progress->isVisible());
+        const cv::Mat shown = grey_of(editor->preview()->image());
+        QVERIFY(!velt::find_ghost(shown, arena));
+        QVERIFY(same_pixels(shown(resting_place), arena(resting_place)));
+
+        QTest::mouseClick(editor->findChild<QPushButton*>("save"), Qt::LeftButton);
+        auto saved = get_bg();
+        QVERIFY(saved.ok());
+        QVERIFY(same_pixels(*saved, shown));
+        auto expected =
+            velt::get_bg_chosen(video.path().string(), {velt::BackgroundChoice::Rule::clean, {}});
+        QVERIFY(expected.ok());
+        QVERIFY(same_pixels(*saved, *expected));
+
+        // Tracked with the saved background, the animal is found in every
+        // frame, also where it rests.
+        process();
+        const velt::Track track = velt::read_first_block(
+            velt::testing::read_text(velt::fname_to_data(video.path().string())));
+        QCOMPARE(static_cast<int>(track.size()), video.recipe().frame_count);
+        for (size_t i = 0; i < track.size(); ++i) {
+            const cv::Point truth = video.position(static_cast<int>(i));
+            QVERIFY2(std::hypot(static_cast<double>(track[i].X - truth.x),
+                                static_cast<double>(track[i].Y - truth.y)) <= body,
+                     qPrintable(QString("frame %1").arg(i)));
+        }
+    }
+
+    void moving_a_slider_after_clean_saves_the_frames_again() {
+        const TestVideo video = select(true, 6);
+        on_background();
+        auto* editor = qobject_cast<BackgroundEditor*>(state().windows.value("bg_maker"));
+        QVERIFY(editor);
+        QTest::mouseClick(editor->findChild<QPushButton*>("clean"), Qt::LeftButton);
+        QVERIFY(editor->choice().rule == velt::BackgroundChoice::Rule::clean);
+        for (int i = 0; i < 4; ++i) slider(editor, i + 1)->setValue(i);
+        QVERIFY(editor->choice().rule == velt::BackgroundChoice::Rule::frames);
+        QTRY_VERIFY_WITH_TIMEOUT(!editor->computing(), timeout_ms);
+        QTest::mouseClick(editor->findChild<QPushButton*>("save"), Qt::LeftButton);
+        auto saved = get_bg();
+        auto frames = velt::get_bg_custom(video.path().string(), {0, 1, 2, 3});
+        QVERIFY(saved.ok() && frames.ok());
+        QVERIFY(same_pixels(*saved, *frames));
+    }
+
+    void closing_the_editor_while_clean_computes_is_safe() {
+        select(true, 7);
+        on_background();
+        QPointer<BackgroundEditor> editor =
+            qobject_cast<BackgroundEditor*>(state().windows.value("bg_maker"));
+        QVERIFY(editor);
+        QTest::mouseClick(editor->findChild<QPushButton*>("clean"), Qt::LeftButton);
+        editor->close();
+        QTRY_VERIFY_WITH_TIMEOUT(editor.isNull(), timeout_ms);
     }
 
     void process_is_silent_on_a_walking_animal() {

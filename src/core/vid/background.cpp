@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/common/diagnostics.hpp"
+#include "core/vid/clean_background.hpp"
 #include "core/vid/frames.hpp"
 #include "core/vid/picture_channels.hpp"
 
@@ -95,6 +96,7 @@ SampleFrames sample_frames_for(const BackgroundChoice& choice, int frame_count) 
         case BackgroundChoice::Rule::first:
             return background_sample_frames(frame_count);
         case BackgroundChoice::Rule::spread:
+        case BackgroundChoice::Rule::clean:
             return spread_sample_frames(frame_count);
         case BackgroundChoice::Rule::frames:
             return choice.frames;
@@ -190,6 +192,11 @@ int sampled_frame_count(const cv::VideoCapture& capture) {
 }
 
 Result<cv::Mat> get_bg_chosen(const std::string& path, const BackgroundChoice& choice) {
+    if (choice.rule == BackgroundChoice::Rule::clean) {
+        auto clean = get_clean_background(path);
+        if (!clean) return error_of(clean);
+        return std::move(clean->picture);
+    }
     cv::VideoCapture capture;
     if (auto opened = open_video(capture, path); !opened) return error_of(opened);
     return estimate_background(capture, path,

@@ -30,18 +30,21 @@ SampleFrames background_sample_frames(int frame_count);
 // 1000 frames give 125, 375, 625, 875; fewer than 2 frames give 0, 0, 0, 0.
 SampleFrames spread_sample_frames(int frame_count);
 
-// Which four frames a background is estimated from.
+// Which frames a background is estimated from, and how.
 struct BackgroundChoice {
     enum class Rule {
         first,   // background_sample_frames: the automatic background
         spread,  // spread_sample_frames
         frames,  // the four frame numbers in `frames`, as the background editor picks them
+        clean,   // the clean background (clean_background.hpp): a few dozen frames
     };
     Rule rule = Rule::first;
     SampleFrames frames{};
 };
 
-// The frames `choice` samples from a video of `frame_count` frames.
+// The four frames `choice` samples from a video of `frame_count` frames.
+// Rule::clean samples its own few dozen; of four frames, it gives the
+// spread ones.
 SampleFrames sample_frames_for(const BackgroundChoice& choice, int frame_count);
 
 // Combines four 8-bit samples of one size and type byte by byte: with m the
@@ -85,7 +88,8 @@ Result<std::vector<cv::Mat>> estimate_backgrounds(cv::VideoCapture& capture,
 // (negative, NaN, beyond int) is 0.
 int sampled_frame_count(const cv::VideoCapture& capture);
 
-// The background of the video at `path` by `choice`, estimated afresh.
+// The background of the video at `path` by `choice`, estimated afresh; with
+// Rule::clean, the clean background's picture.
 Result<cv::Mat> get_bg_chosen(const std::string& path, const BackgroundChoice& choice);
 
 // The background of the video at `path` (CV_8UC1, a new matrix the caller may

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "core/vid/frames.hpp"
-#include "core/vid/picture_channels.hpp"
+#include "core/vid/sample_reader.hpp"
 
 namespace velt {
 
@@ -129,11 +129,6 @@ cv::Mat floor_of(const SamplePlanes& sorted, AnimalContrast contrast) {
     return floor;
 }
 
-cv::Mat grey_sample(const cv::Mat& frame) {
-    auto grey = as_grey(frame);
-    return grey ? *grey : frame;
-}
-
 CleanBackground from_samples(SamplePlanes& sorted) {
     sorted.sort_each();
     CleanBackground clean;
@@ -169,29 +164,26 @@ Result<CleanBackground> clean_background_of(std::span<const cv::Mat> samples) {
 
 Result<CleanBackground> estimate_clean_background(cv::VideoCapture& capture,
                                                   const std::string& path, int frame_count,
-                                                  const FrameStore& known) {
+                                                  const FrameStore& known,
+                                                  const SampleHooks& hooks) {
     const std::vector<int> frames = clean_sample_frames(frame_count);
+    const cv::Size size(static_cast<int>(capture.get(cv::CAP_PROP_FRAME_WIDTH)),
+                        static_cast<int>(capture.get(cv::CAP_PROP_FRAME_HEIGHT)));
     std::optional<SamplePlanes> sorted;
-    for (size_t k = 0; k < frames.size(); ++k) {
-        cv::Mat grey;
-        if (const auto found = known.find(frames[k]); found != known.end()) {
-            grey = grey_sample(found->second);
-        } else {
-            auto frame = read_sample_frame(capture, path, frames[k]);
-            if (!frame) return error_of(frame);
-            grey = grey_sample(*frame);
-        }
-        if (!sorted) sorted.emplace(grey.size(), static_cast<int>(frames.size()));
-        if (auto put = sorted->put(static_cast<int>(k), grey); !put) return error_of(put);
-    }
+    const Status read = read_grey_samples(
+        capture, path, size, frames, known, hooks, [&](int k, const cv::Mat& grey) -> Status {
+            if (!sorted) sorted.emplace(grey.size(), static_cast<int>(frames.size()));
+            return sorted->put(k, grey);
+        });
+    if (!read) return error_of(read);
     if (!sorted) return Error{"No frame of " + path + " to estimate its background from"};
     return from_samples(*sorted);
 }
 
-Result<CleanBackground> get_clean_background(const std::string& path) {
+Result<CleanBackground> get_clean_background(const std::string& path, const SampleHooks& hooks) {
     cv::VideoCapture capture;
     if (auto opened = open_video(capture, path); !opened) return error_of(opened);
-    return estimate_clean_background(capture, path, sampled_frame_count(capture));
+    return estimate_clean_background(capture, path, sampled_frame_count(capture), {}, hooks);
 }
 
 }  // namespace velt

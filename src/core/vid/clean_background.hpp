@@ -23,6 +23,7 @@
 
 #include "core/common/result.hpp"
 #include "core/vid/background.hpp"
+#include "core/vid/sample_reader.hpp"
 
 namespace velt {
 
@@ -52,15 +53,18 @@ struct CleanBackground {
 // samples, or on a sample that is empty, not grey or of another size.
 Result<CleanBackground> clean_background_of(std::span<const cv::Mat> samples);
 
-// Reads clean_sample_frames from the open `capture` of a video of
-// `frame_count` frames, in rising order, taking frames that `known` already
-// holds from there, and estimates the clean background. Fails when a sampled
-// frame cannot be read. `path` names the video in the messages.
+// Reads clean_sample_frames of the video at `path`, whose `capture` is
+// open, a video of `frame_count` frames, in rising order (see
+// sample_reader.hpp), taking frames that `known` already holds from there,
+// and estimates the clean background. Fails when a sampled frame cannot be
+// read, or on `hooks.cancel`.
 Result<CleanBackground> estimate_clean_background(cv::VideoCapture& capture,
                                                   const std::string& path, int frame_count,
-                                                  const FrameStore& known = {});
+                                                  const FrameStore& known = {},
+                                                  const SampleHooks& hooks = {});
 
 // The clean background of the video at `path`.
-Result<CleanBackground> get_clean_background(const std::string& path);
+Result<CleanBackground> get_clean_background(const std::string& path,
+                                             const SampleHooks& hooks = {});
 
 }  // namespace velt

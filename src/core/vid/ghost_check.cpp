@@ -1,6 +1,5 @@
 #include "core/vid/ghost_check.hpp"
 
-#include <array>
 #include <cmath>
 #include <memory>
 #include <opencv2/imgproc.hpp>
@@ -73,50 +72,14 @@ std::optional<GhostRegion> find_ghost(const cv::Mat& first, const cv::Mat& clean
     return region;
 }
 
-namespace {
-
-// Whether the background by `choice` holds nothing the clean one does not.
-bool free_of_ghost(cv::VideoCapture& capture, const std::string& path, int frame_count,
-                   const BackgroundChoice& choice, const cv::Mat& clean, FrameStore& store) {
-    const SampleFrames frames = sample_frames_for(choice, frame_count);
-    if (!read_frames(capture, path, frames, store)) return false;
-    auto background = background_of(store, frames);
-    return background && !find_ghost(*background, clean);
-}
-
-// The spread background, or else four of the clean background's last
-// samples: an animal that rests from the start for longer than the spread
-// frames allow has most likely left its place by the end. Two sets are
-// tried, the second more widely spaced in case the animal walks slowly.
-std::optional<BackgroundChoice> cure_for(cv::VideoCapture& capture, const std::string& path,
-                                         int frame_count, const cv::Mat& clean, FrameStore& store) {
-    const BackgroundChoice spread{BackgroundChoice::Rule::spread, {}};
-    if (free_of_ghost(capture, path, frame_count, spread, clean, store)) return spread;
-    const std::vector<int> late = clean_sample_frames(frame_count);
-    const size_t k = late.size();
-    if (k < 7) return std::nullopt;
-    const std::array<std::array<size_t, 4>, 2> picks{
-        {{k - 4, k - 3, k - 2, k - 1}, {k - 7, k - 5, k - 3, k - 1}}};
-    for (const auto& pick : picks) {
-        BackgroundChoice frames{BackgroundChoice::Rule::frames, {}};
-        for (size_t i = 0; i < pick.size(); ++i) frames.frames[i] = late[pick[i]];
-        if (free_of_ghost(capture, path, frame_count, frames, clean, store)) return frames;
-    }
-    return std::nullopt;
-}
-
-}  // namespace
-
 std::optional<GhostRegion> check_for_ghost(cv::VideoCapture& capture, const std::string& path,
                                            int frame_count, const cv::Mat& first,
-                                           FrameStore& store) {
+                                           const FrameStore& store) {
     // A video that breaks off before the end its header promises lacks the
     // late frames: its background goes unchecked.
     auto clean = estimate_clean_background(capture, path, frame_count, store);
     if (!clean) return std::nullopt;
-    std::optional<GhostRegion> ghost = find_ghost(first, clean->picture);
-    if (ghost) ghost->cure = cure_for(capture, path, frame_count, clean->picture, store);
-    return ghost;
+    return find_ghost(first, clean->picture);
 }
 
 Result<RunBackground> RunBackground::start(const std::string& path,
@@ -124,13 +87,18 @@ Result<RunBackground> RunBackground::start(const std::string& path,
     auto capture = std::make_unique<cv::VideoCapture>();
     if (auto opened = open_video(*capture, path); !opened) return error_of(opened);
     const int frame_count = sampled_frame_count(*capture);
+    RunBackground run;
+    if (choice.rule == BackgroundChoice::Rule::clean) {
+        auto clean = estimate_clean_background(*capture, path, frame_count);
+        if (!clean) return error_of(clean);
+        run.background_ = std::move(clean->picture);
+        return run;
+    }
     const SampleFrames frames = sample_frames_for(choice, frame_count);
     FrameStore store;
     if (auto read = read_frames(*capture, path, frames, store); !read) return error_of(read);
     auto background = background_of(store, frames);
     if (!background) return error_of(background);
-
-    RunBackground run;
     run.background_ = std::move(*background);
     if (choice.rule != BackgroundChoice::Rule::first) return run;
     // Without a thread to spare the background goes unchecked: the check
@@ -162,18 +130,10 @@ Result<CheckedBackground> background_with_check(const std::string& path,
 }
 
 std::string ghost_warning(const std::string& path, const GhostRegion& ghost) {
-    std::string cure = "--background with four frames where the animal is elsewhere";
-    if (ghost.cure && ghost.cure->rule == BackgroundChoice::Rule::spread) {
-        cure = "--background spread";
-    } else if (ghost.cure) {
-        const SampleFrames& f = ghost.cure->frames;
-        cure = "--background " + std::to_string(f[0]) + "," + std::to_string(f[1]) + "," +
-               std::to_string(f[2]) + "," + std::to_string(f[3]);
-    }
     return path + ": an animal resting at (" + std::to_string(ghost.place.x) + ", " +
            std::to_string(ghost.place.y) + ") stays in the background (" +
            std::to_string(ghost.size) + " pixels) and may be tracked in place of the animal; " +
-           cure + " avoids it";
+           "--background clean avoids it";
 }
 
 }  // namespace velt

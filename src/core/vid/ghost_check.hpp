@@ -38,14 +38,11 @@ inline constexpr int ghost_blur = 5;
 inline constexpr int ghost_min_size = 30;
 
 // Where the two backgrounds differ: the centre (x, y) of the region, in
-// pixels of the frame, and its size, in pixels; and the background that is
-// free of the ghost: the spread one unless its frames hold the resting
-// animal too (it rests for more than about a third of the video), then four
-// frames near the end found free of it, or nothing when those are not.
+// pixels of the frame, and its size, in pixels. The cure is always the clean
+// background itself.
 struct GhostRegion {
     cv::Point place;
     int size = 0;
-    std::optional<BackgroundChoice> cure = BackgroundChoice{BackgroundChoice::Rule::spread, {}};
 };
 
 // The largest region where the blurred absolute difference of two grey
@@ -88,18 +85,14 @@ Result<CheckedBackground> background_with_check(const std::string& path,
                                                 const BackgroundChoice& choice);
 
 // The check of the automatic background `first` of the open `capture` (a
-// video of `frame_count` frames) against the clean background, with the
-// cure when it finds a ghost. `store` holds the frames read so far and
-// receives those the cure is tried with.
+// video of `frame_count` frames) against the clean background. `store`
+// holds the frames read so far, which the clean background takes from there.
 std::optional<GhostRegion> check_for_ghost(cv::VideoCapture& capture, const std::string& path,
                                            int frame_count, const cv::Mat& first,
-                                           FrameStore& store);
+                                           const FrameStore& store);
 
 // "<path>: an animal resting at (x, y) stays in the background (N pixels) and
-// may be tracked in place of the animal; --background spread avoids it", or
-// with the four frames of the cure ("--background 35,36,38,39 avoids it"),
-// or without a cure found ("--background with four frames where the animal
-// is elsewhere avoids it").
+// may be tracked in place of the animal; --background clean avoids it".
 std::string ghost_warning(const std::string& path, const GhostRegion& ghost);
 
 }  // namespace velt

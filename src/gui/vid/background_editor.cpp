@@ -2,12 +2,14 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/vid/clean_background.hpp"
 #include "core/vid/video_info.hpp"
 #include "gui/base/background_work.hpp"
 #include "gui/base/dialogs.hpp"
@@ -32,6 +34,10 @@ QSize editor_size(cv::Size background) {
     const double width = std::min(background.width, 800);
     const double height = background.height * width / background.width + 128;
     return {static_cast<int>(width), static_cast<int>(height)};
+}
+
+bool same_choice(const BackgroundChoice& a, const BackgroundChoice& b) {
+    return a.rule == b.rule && (a.rule != BackgroundChoice::Rule::frames || a.frames == b.frames);
 }
 
 }  // namespace
@@ -85,6 +91,16 @@ BackgroundEditor::BackgroundEditor(const cv::Mat& background, int frame_count)
     spread_button->setObjectName("spread");
     connect(spread_button, &QPushButton::clicked, this, &BackgroundEditor::spread);
     buttons->addWidget(spread_button);
+    auto* clean_button = new QPushButton(translate("Clean"), this);
+    clean_button->setObjectName("clean");
+    clean_button->setToolTip(
+        translate("The arena without its animals, from a few dozen frames of the whole video"));
+    connect(clean_button, &QPushButton::clicked, this, &BackgroundEditor::clean);
+    buttons->addWidget(clean_button);
+    progress_ = new QProgressBar(this);
+    progress_->setObjectName("progress");
+    progress_->setVisible(false);
+    buttons->addWidget(progress_, 1);
     auto* save_button = new QPushButton(translate("Save"), this);
     save_button->setObjectName("save");
     connect(save_button, &QPushButton::clicked, this, &BackgroundEditor::save);
@@ -94,6 +110,11 @@ BackgroundEditor::BackgroundEditor(const cv::Mat& background, int frame_count)
     resize(editor_size(background.size()));
 }
 
+BackgroundEditor::~BackgroundEditor() {
+    cancel_ = true;
+    work_.wait();
+}
+
 SampleFrames BackgroundEditor::chosen_frames() const {
     SampleFrames frames{};
     for (size_t i = 0; i < frames.size(); ++i) frames[i] = sliders_[i]->value();
@@ -101,36 +122,74 @@ SampleFrames BackgroundEditor::chosen_frames() const {
 }
 
 void BackgroundEditor::update_preview() {
+    choice_ = {BackgroundChoice::Rule::frames, chosen_frames()};
+    request(choice_);
+}
+
+void BackgroundEditor::clean() {
+    choice_ = {BackgroundChoice::Rule::clean, {}};
+    request(choice_);
+}
+
+void BackgroundEditor::request(const BackgroundChoice& choice) {
     ++requested_;
     // One computation at a time: a request made meanwhile waits, and a newer
     // one replaces it.
-    pending_ = chosen_frames();
+    pending_ = choice;
     if (!work_.finished()) return;
     start_pending();
 }
 
+Result<cv::Mat> BackgroundEditor::compute(const BackgroundChoice& choice, const std::string& path) {
+    if (choice.rule != BackgroundChoice::Rule::clean)
+        return velt::get_bg_custom(path, choice.frames);
+    SampleHooks hooks;
+    hooks.cancel = &cancel_;
+    hooks.progress = [this](int read, int wanted) {
+        samples_read_ = read;
+        samples_wanted_ = wanted;
+        // One queued call at a time; it shows the newest count when it runs.
+        if (!progress_posted_.exchange(true))
+            QMetaObject::invokeMethod(
+                this, [this] { show_progress(); }, Qt::QueuedConnection);
+    };
+    auto clean = get_clean_background(path, hooks);
+    if (!clean) return error_of(clean);
+    return std::move(clean->picture);
+}
+
+void BackgroundEditor::show_progress() {
+    progress_posted_ = false;
+    if (!progress_->isVisible()) return;
+    progress_->setRange(0, samples_wanted_);
+    progress_->setValue(samples_read_);
+}
+
 void BackgroundEditor::start_pending() {
     if (!pending_) return;
-    const SampleFrames frames = *pending_;
+    const BackgroundChoice choice = *pending_;
     const int64_t request = requested_;
     pending_.reset();
-    // The computation owns copies of what it reads, so the window may close
-    // while it runs; its result then goes nowhere.
+    const bool clean = choice.rule == BackgroundChoice::Rule::clean;
+    progress_->setRange(0, 0);
+    progress_->setVisible(clean);
+    // The destructor waits for the computation, which may thus post its
+    // progress here; it reads a copy of the video's path.
     work_ = run_off_gui_thread<Result<cv::Mat>>(
-        this,
-        [frames, path = document().video_path()] { return velt::get_bg_custom(path, frames); },
-        [this, request, frames](Result<cv::Mat> background) {
-            show_result(request, frames, std::move(background));
+        this, [this, choice, path = document().video_path()] { return compute(choice, path); },
+        [this, request, choice](Result<cv::Mat> background) {
+            show_result(request, choice, std::move(background));
             start_pending();
         },
-        [this, request, frames](const std::string& failure) {
-            show_result(request, frames, Error{failure});
+        [this, request, choice](const std::string& failure) {
+            show_result(request, choice, Error{failure});
             start_pending();
         });
 }
 
-void BackgroundEditor::show_result(int64_t request, const SampleFrames& frames,
+void BackgroundEditor::show_result(int64_t request, const BackgroundChoice& choice,
                                    Result<cv::Mat> background) {
+    if (work_.finished() && !pending_) progress_->setVisible(false);
     if (request <= shown_) return;
     shown_ = request;
     if (!background) {
@@ -143,16 +202,17 @@ void BackgroundEditor::show_result(int64_t request, const SampleFrames& frames,
         return;
     }
     preview_->set_image(std::move(*picture));
-    shown_background_.emplace(frames, std::move(*background));
+    shown_background_.emplace(choice, std::move(*background));
 }
 
 void BackgroundEditor::save() {
-    const SampleFrames frames = chosen_frames();
     cv::Mat background;
-    if (shown_background_ && shown_background_->first == frames && !computing()) {
+    if (shown_background_ && same_choice(shown_background_->first, choice_) && !computing()) {
         background = shown_background_->second;
     } else {
-        auto computed = velt::get_bg_custom(document().video_path(), frames);
+        auto computed = choice_.rule == BackgroundChoice::Rule::clean
+                            ? velt::get_bg_chosen(document().video_path(), choice_)
+                            : velt::get_bg_custom(document().video_path(), choice_.frames);
         if (!computed) {
             show_error(this, QString::fromStdString(computed.error()));
             return;

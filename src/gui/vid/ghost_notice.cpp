@@ -40,21 +40,6 @@ void show_ghost_notice(const std::string& video, const GhostRegion& ghost) {
     box->show();
 }
 
-QString cure_text(const GhostRegion& ghost) {
-    if (!ghost.cure)
-        return translate(
-            "Settings > Custom Background with four frames in which the animal is elsewhere "
-            "makes a background without it");
-    if (ghost.cure->rule == BackgroundChoice::Rule::spread)
-        return translate("Settings > Custom Background > Spread makes a background without it");
-    const SampleFrames& f = ghost.cure->frames;
-    return translate(
-               "Settings > Custom Background with the frames %1, %2, %3 and %4 makes a "
-               "background without it")
-        .arg(QString::number(f[0]), QString::number(f[1]), QString::number(f[2]),
-             QString::number(f[3]));
-}
-
 }  // namespace
 
 QString ghost_notice_text(const std::string& video, const GhostRegion& ghost) {
@@ -64,7 +49,8 @@ QString ghost_notice_text(const std::string& video, const GhostRegion& ghost) {
                "tracker may follow this ghost instead of the animal.")
                .arg(QString::fromStdString(video), QString::number(ghost.place.x),
                     QString::number(ghost.place.y), QString::number(ghost.size)) +
-           " " + cure_text(ghost) + "; " + translate("Save it and process the video again.");
+           " " + translate("Settings > Custom Background > Clean makes a background without it") +
+           "; " + translate("Save it and process the video again.");
 }
 
 void tell_of_ghost(const std::string& video) {
