@@ -96,4 +96,12 @@ std::vector<TrackFlag> track_flags(const TrackChecks& checks) {
     return flags;
 }
 
+std::string check_rows(const TrackKeys& keys, const TrackChecks& checks) {
+    const std::string start = csv_field(keys.file) + "," + std::to_string(keys.animal) +
+                              ",arena,0," + csv_number(checks.track_s) + ",";
+    return start + "jumps," + std::to_string(checks.jumps) + ",count\n" + start + "still_s," +
+           csv_number(checks.still_s) + ",s\n" + start + "lost_s," + csv_number(checks.lost_s) +
+           ",s\n" + start + "ghost_s," + csv_number(checks.ghost_s) + ",s\n";
+}
+
 }  // namespace velt

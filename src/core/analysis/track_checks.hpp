@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "core/analysis/study_table.hpp"
 #include "core/analysis/zone_stats.hpp"
 #include "core/track/coordinate.hpp"
 
@@ -75,5 +76,9 @@ struct TrackFlag {
 
 // The flags the checks raise, in the order jumps, lost, ghost.
 std::vector<TrackFlag> track_flags(const TrackChecks& checks);
+
+// The study table's rows of the checks, zone "arena" over the whole track:
+// jumps (count), still_s, lost_s and ghost_s (s; empty without a video).
+std::string check_rows(const TrackKeys& keys, const TrackChecks& checks);
 
 }  // namespace velt
