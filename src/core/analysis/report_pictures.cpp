@@ -33,12 +33,7 @@ cv::Mat as_colour(const cv::Mat& grey) {
 
 std::string number_text(double value) {
     char text[32];
-    const double size = std::fabs(value);
-    std::snprintf(text, sizeof text,
-                  size >= 100 || value == std::trunc(value) ? "%.0f"
-                  : size >= 10                              ? "%.1f"
-                                                            : "%.2f",
-                  value);
+    std::snprintf(text, sizeof text, std::fabs(value) >= 1000 ? "%.0f" : "%.3g", value);
     return text;
 }
 
