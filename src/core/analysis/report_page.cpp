@@ -27,7 +27,8 @@ h1 { font-size: 1.5em; } h2 { font-size: 1.2em; margin-top: 1.5em; }
 .check li { margin: 0.3em 0; }
 .reason { color: #a02010; }
 .tracks { display: flex; flex-wrap: wrap; gap: 1em; }
-.track { border: 1px solid #ccc; padding: 0.5em; width: 500px; }
+.charts { display: flex; flex-wrap: wrap; gap: 1em; }
+.track { border: 1px solid #ccc; padding: 0.5em; max-width: 490px; }
 .track.flagged { border: 2px solid #c03020; }
 .track img { width: 240px; image-rendering: auto; }
 .track table { border-collapse: collapse; font-size: 0.85em; margin-top: 0.3em; }
@@ -143,11 +144,14 @@ std::string report_html(const ReportPage& page) {
                 fixed(page.scale_most_s, 2) + " s\"></p>\n";
     }
     if (!page.charts.empty()) {
-        html += "<h2>Per time bin</h2>\n<p>One dot per track, the bar at their mean.</p>\n";
+        html +=
+            "<h2>Per time bin</h2>\n<p>One dot per track, the bar at their mean.</p>\n"
+            "<div class=\"charts\">\n";
         for (const ReportChart& chart : page.charts) {
-            html += "<p><img src=\"" + html_escape(chart.png) + "\" alt=\"" +
-                    html_escape(chart.title) + "\"></p>\n";
+            html += "<img src=\"" + html_escape(chart.png) + "\" alt=\"" +
+                    html_escape(chart.title) + "\">\n";
         }
+        html += "</div>\n";
     }
 
     html += "<h2>Tracks</h2>\n<div class=\"tracks\">\n";

@@ -159,7 +159,7 @@ cv::Mat bin_chart(const std::string& title, const std::vector<std::string>& bins
     constexpr int left = 56;
     constexpr int top = 30;
     constexpr int plot_height = 180;
-    const int column = std::clamp(560 / std::max<int>(1, static_cast<int>(bins.size())), 24, 120);
+    const int column = std::clamp(400 / std::max<int>(1, static_cast<int>(bins.size())), 24, 120);
     const int plot_width = column * std::max<int>(1, static_cast<int>(bins.size()));
     cv::Mat chart(top + plot_height + 40, left + plot_width + 16, CV_8UC3,
                   cv::Scalar(255, 255, 255));
