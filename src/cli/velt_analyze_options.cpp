@@ -264,7 +264,8 @@ The table is written as each file is measured, in the order of the files,
 into a temporary file put in place at the end; a named output that is a
 device or a pipe (--out /dev/stdout) is written into directly. No output may
 be an input, a zone file, a mask, a video (also the one beside a data file
-given) or another output: such a command is refused before anything is read. Data files, zone files and masks must be
+given) or another output (the --report folder, its index.html and flags.csv
+included): such a command is refused before anything is read. Data files, zone files and masks must be
 regular files (a named pipe is refused); masks are PNG pictures of at most
 32767 pixels on a side and 67108864 in all. A file that cannot be measured
 is reported on standard error as "path: reason"; the other files are still
