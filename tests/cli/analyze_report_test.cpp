@@ -9,9 +9,11 @@
 #include <opencv2/imgproc.hpp>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "cli/velt_analyze_progress.hpp"
 #include "core/analysis/study_table.hpp"
 #include "fixtures/analyze_run.hpp"
 #include "fixtures/checked_tracks.hpp"
@@ -191,6 +193,38 @@ TEST(ReportFolder, RefusedWhenItIsAnInput) {
               std::string::npos)
         << outcome.err;
     EXPECT_EQ(velt::testing::read_text(tracked.data), before);
+}
+
+}  // namespace
+
+namespace {
+
+// On a terminal the lines about single files pass above the bar, whole and
+// in order; without one they go to standard error as they are.
+TEST(AnalyzeProgress, LinesReachStandardErrorWithOrWithoutTheBar) {
+    for (const bool live : {false, true}) {
+        std::ostringstream err;
+        {
+            velt::cli::AnalyzeProgress progress(err, 2, live);
+            progress.lines() << "a.data: the first 3 frames";
+            progress.lines() << ", before the animal was first found, are left out\n";
+            progress.measured();
+            progress.lines() << "b.data: cannot be read\n";
+            progress.measured();
+        }
+        const std::string text = err.str();
+        const size_t first = text.find(
+            "a.data: the first 3 frames, before the animal was first found, are left out\n");
+        const size_t second = text.find("b.data: cannot be read\n");
+        EXPECT_NE(first, std::string::npos) << live << ": " << text;
+        EXPECT_NE(second, std::string::npos) << live << ": " << text;
+        EXPECT_LT(first, second) << live;
+        if (!live) {
+            EXPECT_EQ(text,
+                      "a.data: the first 3 frames, before the animal was first found, are "
+                      "left out\nb.data: cannot be read\n");
+        }
+    }
 }
 
 }  // namespace
