@@ -167,11 +167,13 @@ Result<cv::Size> picture_size(const Study& study, const std::string& input, bool
 }
 
 // The picture a report draws a track of `input` on: the video's, else that
-// of the zones and the grid, else the box from the origin to the track's
-// farthest position.
+// of the zones and the grid (`zones_size`, when they were measured on one),
+// else the box from the origin to the track's farthest position.
 cv::Size report_picture(const Study& study, const std::string& input, bool is_data,
-                        const InputVideo* video, const std::vector<Track>& tracks) {
+                        const InputVideo* video, std::optional<cv::Size> zones_size,
+                        const std::vector<Track>& tracks) {
     if (video) return video->evidence.background.size();
+    if (zones_size) return *zones_size;
     if (auto size = picture_size(study, input, is_data)) return *size;
     int64_t width = 1;
     int64_t height = 1;
@@ -227,9 +229,11 @@ void measure_input(const Study& study, const AnalyzeOptions& options, PictureCac
     }
 
     std::shared_ptr<const Picture> picture = std::make_shared<Picture>();
+    std::optional<cv::Size> zones_size;
     if (study.needs_picture) {
         auto size = picture_size(study, input, is_data);
         if (!size) return fail(size.error());
+        zones_size = *size;
         auto filled = pictures.get(*size);
         if (!filled) return fail(filled.error());
         picture = *filled;
@@ -238,7 +242,8 @@ void measure_input(const Study& study, const AnalyzeOptions& options, PictureCac
     std::unique_ptr<InputVideo> video;
     if (options.checks) video = open_input_video(input, is_data);
     const cv::Size report_size =
-        report ? report_picture(study, input, is_data, video.get(), tracks) : cv::Size();
+        report ? report_picture(study, input, is_data, video.get(), zones_size, tracks)
+               : cv::Size();
 
     TrackKeys keys;
     keys.file = input;

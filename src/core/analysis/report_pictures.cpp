@@ -76,9 +76,20 @@ cv::Mat track_picture(const ReportCanvas& canvas, const Track& track) {
     cv::Mat picture = as_colour(canvas.grey);
     const Track drawn = without_leading_unfound(track);
     const size_t n = drawn.size();
-    for (size_t i = 0; i + 1 < n; ++i) {
-        cv::line(picture, scaled(drawn[i], canvas.scale), scaled(drawn[i + 1], canvas.scale),
-                 ramp_colour(i, n), 1, cv::LINE_AA, subpixel_bits);
+    // Steps shorter than a pixel of the small picture are joined into one
+    // line: a six-minute track has thousands of them, and drawing each on
+    // its own would cost more than all the rest of the report.
+    size_t from = 0;
+    for (size_t i = 1; i < n; ++i) {
+        const cv::Point a = scaled(drawn[from], canvas.scale);
+        const cv::Point b = scaled(drawn[i], canvas.scale);
+        const cv::Point step = b - a;
+        if (i + 1 < n && std::abs(step.x) < (1 << subpixel_bits) &&
+            std::abs(step.y) < (1 << subpixel_bits)) {
+            continue;
+        }
+        cv::line(picture, a, b, ramp_colour(from, n), 1, cv::LINE_AA, subpixel_bits);
+        from = i;
     }
     cv::drawContours(picture, canvas.outlines, -1, zone_yellow, 1, cv::LINE_AA);
     return picture;
