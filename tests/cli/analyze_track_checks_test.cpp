@@ -14,6 +14,7 @@
 #include "core/vid/frames.hpp"
 #include "fixtures/checked_tracks.hpp"
 #include "fixtures/temp_dir.hpp"
+#include "fixtures/tracks.hpp"
 
 using velt::testing::TrackKind;
 
@@ -82,5 +83,55 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(KindCase{TrackKind::walking, ""}, KindCase{TrackKind::resting_cured, ""},
                       KindCase{TrackKind::pausing, ""}, KindCase{TrackKind::ghost, "ghost"},
                       KindCase{TrackKind::jumping, "jumps"}, KindCase{TrackKind::lost, "lost"}));
+
+}  // namespace
+
+namespace {
+
+// A walk to the right, one pixel a frame, from (10, 50).
+std::vector<cv::Point> walk(int frames) {
+    std::vector<cv::Point> points;
+    for (int i = 0; i < frames; ++i) points.push_back({10 + i, 50});
+    return points;
+}
+
+TEST(TrackChecks, CountsJumpsStillAndLostFramesOfHandMadeTracks) {
+    const velt::TrackTiming timing{100, 4.0};  // 25 frames a second
+    {
+        // Three frames before the first find, then a walk.
+        std::vector<cv::Point> points{{0, 0}, {0, 0}, {0, 0}};
+        for (cv::Point p : walk(97)) points.push_back(p);
+        const velt::TrackChecks c = velt::check_track(velt::testing::track_of(points), timing);
+        EXPECT_EQ(c.jumps, 0);
+        EXPECT_DOUBLE_EQ(c.lost_s, 0.12);
+        EXPECT_DOUBLE_EQ(c.still_s, 0.0);
+        EXPECT_DOUBLE_EQ(c.track_s, 4.0);
+    }
+    {
+        // Frames 20 and 60 flip to a far place and back: two jumps each.
+        std::vector<cv::Point> points = walk(100);
+        points[20] = {10, 200};
+        points[60] = {10, 200};
+        const velt::TrackChecks c = velt::check_track(velt::testing::track_of(points), timing);
+        EXPECT_EQ(c.jumps, 4);
+        EXPECT_EQ(velt::track_flags(c).front().reason, "jumps");
+    }
+    {
+        // A rest of 20 frames (0.8 s) and one of 10 (0.4 s): only the first
+        // is long enough to be looked at.
+        std::vector<cv::Point> points = walk(40);
+        points.insert(points.end(), 20, points.back());
+        points.insert(points.end(), 10, {70, 20});
+        for (cv::Point p : walk(30)) points.push_back(p + cv::Point(0, 5));
+        const velt::Track track = velt::testing::track_of(points);
+        const velt::TrackChecks c = velt::check_track(track, timing);
+        EXPECT_DOUBLE_EQ(c.still_s, (20 + 9) * 0.04);
+        const std::vector<velt::FrozenStretch> frozen = velt::frozen_stretches(track, timing);
+        ASSERT_EQ(frozen.size(), 1u);
+        EXPECT_EQ(frozen[0].first, 39u);
+        EXPECT_EQ(frozen[0].count, 21u);
+        EXPECT_TRUE(velt::track_flags(c).empty());
+    }
+}
 
 }  // namespace
