@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <opencv2/imgproc.hpp>
+#include <tuple>
 #include <vector>
 
 #include "core/analysis/time_bins.hpp"
