@@ -15,12 +15,14 @@ packages=(
   libre2-dev
 )
 if [[ ${1:-} != --run ]]; then
-  # Testing, the benchmarks, a screen for machines without one, the manual
-  # pages and checking the Debian package.
+  # Testing, the benchmarks, a screen for machines without one, a browser
+  # for the study report's page, the manual pages and checking the Debian
+  # package.
   packages+=(
     clang-format
     libgtest-dev libbenchmark-dev
     xvfb xauth
+    chromium
     help2man
     dpkg-dev file desktop-file-utils lintian
   )

@@ -15,7 +15,10 @@
 #include "cli/velt_analyze_files.hpp"
 #include "cli/velt_analyze_options.hpp"
 #include "cli/velt_analyze_output.hpp"
+#include "cli/velt_analyze_progress.hpp"
+#include "cli/velt_analyze_report.hpp"
 #include "core/analysis/study_table.hpp"
+#include "core/analysis/track_checks.hpp"
 #include "core/common/file_io.hpp"
 #include "core/track/calibration.hpp"
 #include "core/track/coordinate_reader.hpp"
@@ -163,12 +166,34 @@ Result<cv::Size> picture_size(const Study& study, const std::string& input, bool
         "mask zone or --size WxH"};
 }
 
+// The picture a report draws a track of `input` on: the video's, else that
+// of the zones and the grid (`zones_size`, when they were measured on one),
+// else the box from the origin to the track's farthest position.
+cv::Size report_picture(const Study& study, const std::string& input, bool is_data,
+                        const InputVideo* video, std::optional<cv::Size> zones_size,
+                        const std::vector<Track>& tracks) {
+    if (video) return video->evidence.background.size();
+    if (zones_size) return *zones_size;
+    if (auto size = picture_size(study, input, is_data)) return *size;
+    int64_t width = 1;
+    int64_t height = 1;
+    for (const Track& track : tracks) {
+        for (const Coordinate& c : track) {
+            width = std::max(width, c.X + 1);
+            height = std::max(height, c.Y + 1);
+        }
+    }
+    return {static_cast<int>(std::min<int64_t>(width, largest_picture_side)),
+            static_cast<int>(std::min<int64_t>(height, largest_picture_side))};
+}
+
 // Measures input `index` and passes its rows on in `order`.
 void measure_input(const Study& study, const AnalyzeOptions& options, PictureCache& pictures,
-                   size_t index, InputOrder& order, cv::Mat& painted) {
+                   size_t index, InputOrder& order, cv::Mat& painted, StudyReport* report) {
     const std::string& input = options.inputs[index];
     InputPart part;
     const auto fail = [&](const std::string& reason) {
+        if (report) report->fail(index, input + ": " + reason);
         part.messages += input + ": " + reason + "\n";
         part.failed = true;
         order.finish(index, part);
@@ -204,13 +229,21 @@ void measure_input(const Study& study, const AnalyzeOptions& options, PictureCac
     }
 
     std::shared_ptr<const Picture> picture = std::make_shared<Picture>();
+    std::optional<cv::Size> zones_size;
     if (study.needs_picture) {
         auto size = picture_size(study, input, is_data);
         if (!size) return fail(size.error());
+        zones_size = *size;
         auto filled = pictures.get(*size);
         if (!filled) return fail(filled.error());
         picture = *filled;
     }
+
+    std::unique_ptr<InputVideo> video;
+    if (options.checks) video = open_input_video(input, is_data);
+    const cv::Size report_size =
+        report ? report_picture(study, input, is_data, video.get(), zones_size, tracks)
+               : cv::Size();
 
     TrackKeys keys;
     keys.file = input;
@@ -223,12 +256,21 @@ void measure_input(const Study& study, const AnalyzeOptions& options, PictureCac
         auto figures =
             measure_track(tracks[k], timing, unit.factor, picture->zones,
                           picture->grid ? &*picture->grid : nullptr, study.measure, painted);
-        Track().swap(tracks[k]);
         if (!figures) {
+            if (report) report->fail(index, animal + figures.error());
             part.messages += animal + figures.error() + "\n";
             part.failed = true;
+            Track().swap(tracks[k]);
             continue;
         }
+        std::optional<TrackChecks> checks;
+        if (options.checks) checks = checks_of(video.get(), tracks[k], timing);
+        if (report) {
+            report->add(index, keys, *figures, *checks, tracks[k], timing,
+                        video ? video->evidence.background : cv::Mat(), report_size,
+                        picture->zones);
+        }
+        Track().swap(tracks[k]);
         if (figures->leading_unfound > 0) {
             part.messages += animal + "the first " + std::to_string(figures->leading_unfound) +
                              " frames, before the animal was first found, are left out\n";
@@ -237,6 +279,10 @@ void measure_input(const Study& study, const AnalyzeOptions& options, PictureCac
             part.table += rows;
             order.pass(index, part);
         });
+        if (checks) {
+            part.table += check_rows(keys, *checks);
+            order.pass(index, part);
+        }
         if (!options.visits_path.empty()) {
             part.visits += visit_rows(keys, *figures);
             order.pass(index, part);
@@ -246,7 +292,8 @@ void measure_input(const Study& study, const AnalyzeOptions& options, PictureCac
 }
 
 void measure_inputs(const Study& study, const AnalyzeOptions& options, InputOrder& order,
-                    const std::function<void(const std::string&)>& before_input) {
+                    const std::function<void(const std::string&)>& before_input,
+                    StudyReport* report, AnalyzeProgress& progress) {
     const std::vector<std::string>& inputs = options.inputs;
     PictureCache pictures(study);
     std::atomic<size_t> next{0};
@@ -256,7 +303,8 @@ void measure_inputs(const Study& study, const AnalyzeOptions& options, InputOrde
             std::string failure;
             try {
                 if (before_input) before_input(inputs[i]);
-                measure_input(study, options, pictures, i, order, painted);
+                measure_input(study, options, pictures, i, order, painted, report);
+                progress.measured();
                 continue;
             } catch (const std::exception& e) {
                 failure = e.what();
@@ -267,8 +315,10 @@ void measure_inputs(const Study& study, const AnalyzeOptions& options, InputOrde
             InputPart part;
             part.messages = inputs[i] + ": " + failure + "\n";
             part.failed = true;
+            if (report) report->fail(i, inputs[i] + ": " + failure);
             order.finish(i, part);
             painted.release();
+            progress.measured();
         }
     };
     const size_t threads =
@@ -321,7 +371,8 @@ Result<std::unique_ptr<TableOutput>> open_output(const std::string& path, std::o
 }  // namespace
 
 int run_velt_analyze(std::span<const std::string> args, std::ostream& out, std::ostream& err,
-                     const std::function<void(const std::string&)>& before_input) {
+                     const std::function<void(const std::string&)>& before_input,
+                     bool live_progress) {
     auto parsed = parse_analyze_options(args);
     if (!parsed) {
         err << "velt-analyze: " << parsed.error() << "\n\n" << analyze_usage_text() << std::flush;
@@ -366,10 +417,27 @@ int run_velt_analyze(std::span<const std::string> args, std::ostream& out, std::
         visits = std::move(*opened);
         visits->write(visit_table_header);
     }
+    std::unique_ptr<StudyReport> report;
+    if (!options.report_folder.empty()) {
+        report = std::make_unique<StudyReport>(options.report_folder, study->names);
+        if (auto prepared = report->prepare(); !prepared) {
+            err << "velt-analyze: " << prepared.error() << "\n" << std::flush;
+            return exit_not_measured;
+        }
+    }
     (*table)->write(study_table_header);
-    InputOrder order(**table, visits.get(), err);
-    measure_inputs(*study, options, order, before_input);
-    complete = complete && order.all_measured();
+    {
+        AnalyzeProgress progress(err, options.inputs.size(), live_progress);
+        InputOrder order(**table, visits.get(), progress.lines());
+        measure_inputs(*study, options, order, before_input, report.get(), progress);
+        complete = complete && order.all_measured();
+    }
+    if (report) {
+        if (auto finished = report->finish(); !finished) {
+            err << "velt-analyze: " << finished.error() << "\n";
+            complete = false;
+        }
+    }
     for (TableOutput* output : {visits.get(), table->get()}) {
         if (!output) continue;
         if (auto finished = output->finish(); !finished) {

@@ -19,7 +19,9 @@ inline constexpr int exit_bad_usage = 2;     // the arguments were wrong
 // "path: reason". `before_input` is called with each input on the thread
 // that is about to measure it; an exception escaping the measuring of an
 // input (or this call) is that input's failure, and the others go on.
+// `live_progress`: draw a bar of the inputs measured on `err`, a terminal.
 int run_velt_analyze(std::span<const std::string> args, std::ostream& out, std::ostream& err,
-                     const std::function<void(const std::string&)>& before_input = {});
+                     const std::function<void(const std::string&)>& before_input = {},
+                     bool live_progress = false);
 
 }  // namespace velt::cli

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "cli/velt_analyze_report.hpp"
 #include "core/track/data_file.hpp"
 #include "core/track/redirect.hpp"
 #include "core/tracking/data_targets.hpp"
@@ -42,6 +43,11 @@ std::vector<NamedFile> files_written(const AnalyzeOptions& options) {
     }
     for (const auto& [video, png] : options.backgrounds) {
         written.push_back({png, "the background picture " + png});
+    }
+    if (!options.report_folder.empty()) {
+        for (const std::string& file : report_files(options.report_folder)) {
+            written.push_back({file, "--report " + file});
+        }
     }
     return written;
 }

@@ -23,7 +23,8 @@ struct NamedFile {
 // videos of --background.
 std::vector<NamedFile> files_read(const AnalyzeOptions& options);
 
-// What the command writes: --out, --visits and the pictures of --background.
+// What the command writes: --out, --visits, the pictures of --background,
+// and the report's folder, page and flags.
 std::vector<NamedFile> files_written(const AnalyzeOptions& options);
 
 // Fails, naming both, when a written file is one of `read` (compared as

@@ -1,5 +1,7 @@
 // velt-analyze: the figures of many tracks as one table.
 
+#include <unistd.h>
+
 #include <iostream>
 #include <opencv2/core/utility.hpp>
 #include <string>
@@ -18,5 +20,5 @@ int main(int argc, char** argv) {
     velt::set_diagnostic_sink({});
     velt::quiet_decoder_messages();
     const std::vector<std::string> args(argv + 1, argv + argc);
-    return velt::cli::run_velt_analyze(args, std::cout, std::cerr);
+    return velt::cli::run_velt_analyze(args, std::cout, std::cerr, {}, isatty(STDERR_FILENO) != 0);
 }

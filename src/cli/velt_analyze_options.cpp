@@ -124,6 +124,19 @@ std::vector<ArgumentOption> analyze_options(AnalyzeOptions& options, bool& bins_
                    options.visits_path = value;
                    return {};
                }),
+        {{"--checks"},
+         0,
+         [&](std::span<const std::string>) {
+             options.checks = true;
+             return Status{};
+         }},
+        valued("--report",
+               [&](const std::string& value) -> Status {
+                   if (value.empty()) return bad("--report needs a folder name");
+                   options.report_folder = value;
+                   options.checks = true;
+                   return {};
+               }),
         valued("--out",
                [&](const std::string& value) -> Status {
                    if (value.empty()) return bad("--out needs a file name");
@@ -225,6 +238,22 @@ Options:
                       without its animals, as velt-track --background clean
                       makes it) as a PNG picture, to draw mask zones on in
                       any image editor
+  --checks            also write the checks of each track as rows of zone
+                      "arena" over the whole track: jumps (steps longer
+                      than a quarter of the diagonal of the box the track
+                      spans, count), still_s (found samples at the position
+                      of the one before), lost_s (before the animal was
+                      first found, and positions repeated for half a second
+                      or more where the video shows no animal), ghost_s
+                      (time on the ghost a resting animal leaves in the
+                      automatic background, where the video shows no animal
+                      there; empty without a video)
+  --report FOLDER     also write a report of the study into FOLDER (made
+                      when missing): index.html, each track over its
+                      background and its heat map, a chart per zone and bin,
+                      the tracks to check at the top, and flags.csv
+                      (file,animal,reason: jumps, lost or ghost); implies
+                      --checks
   -h, --help          show this text and exit
 
 The picture of each file is its video's: the video given, or the one beside
@@ -237,7 +266,8 @@ The table is written as each file is measured, in the order of the files,
 into a temporary file put in place at the end; a named output that is a
 device or a pipe (--out /dev/stdout) is written into directly. No output may
 be an input, a zone file, a mask, a video (also the one beside a data file
-given) or another output: such a command is refused before anything is read. Data files, zone files and masks must be
+given) or another output (the --report folder, its index.html and flags.csv
+included): such a command is refused before anything is read. Data files, zone files and masks must be
 regular files (a named pipe is refused); masks are PNG pictures of at most
 32767 pixels on a side and 67108864 in all. A file that cannot be measured
 is reported on standard error as "path: reason"; the other files are still

@@ -40,6 +40,8 @@ struct AnalyzeOptions {
     std::string out_path;     // empty: standard output
     std::optional<cv::Size> picture;
     std::vector<std::pair<std::string, std::string>> backgrounds;  // video, PNG
+    bool checks = false;                                           // the rows of the track checks
+    std::string report_folder;                                     // empty: no report
     bool help = false;
     std::vector<std::string> inputs;
 };
