@@ -10,6 +10,7 @@
 #include "cli/velt_track.hpp"
 #include "core/track/coordinate_reader.hpp"
 #include "core/track/data_file.hpp"
+#include "fixtures/analyze_run.hpp"
 #include "fixtures/arena_grid_video.hpp"
 #include "fixtures/temp_dir.hpp"
 #include "fixtures/tracker_inputs.hpp"
@@ -129,6 +130,54 @@ TEST(VeltTrackArenasFile, JobsTrackSeveralVideosAndRefuseAnotherVideosTrack) {
     EXPECT_TRUE(std::filesystem::exists(dir / "day1.L.data"));
     EXPECT_TRUE(std::filesystem::exists(dir / "day1.R.data"));
     EXPECT_FALSE(std::filesystem::exists(dir / "day2.L.data"));
+}
+
+}  // namespace
+
+namespace {
+
+// The table's rows without their first column (the file).
+std::vector<std::string> rows_without_file(const std::string& table) {
+    std::vector<std::string> rows;
+    std::istringstream in(table);
+    for (std::string line; std::getline(in, line);) rows.push_back(line.substr(line.find(',') + 1));
+    return rows;
+}
+
+TEST(VeltAnalyzeArenas, MeasuresAnArenasFileInTheWholePicturesPixels) {
+    TempDir dir;
+    const std::vector<VideoRecipe> recipes = {tank(0), tank(1)};
+    const ArenaGridVideo grid = velt::testing::write_arena_grid(dir / "pair.mkv", recipes, 2);
+    write(dir / "pair.arenas", grid.arena_line(0, "L") + "\n" + grid.arena_line(1, "R") + "\n");
+    ASSERT_EQ(run({"-q", "--arenas", (dir / "pair.arenas").string(), grid.path.string()}).status,
+              0);
+    const std::string own = (dir / "own.mkv").string();
+    velt::testing::write_test_video(own, recipes[1]);
+    ASSERT_EQ(run({"-q", own}).status, 0);
+    // The arena's file needs no video: its header gives the picture.
+    std::filesystem::remove(grid.path);
+
+    const cv::Point at = grid.places[1];
+    const std::string zone = "left=0,0 47,0 47,71 0,71";
+    const std::string moved = "left=" + std::to_string(at.x) + "," + std::to_string(at.y) + " " +
+                              std::to_string(at.x + 47) + "," + std::to_string(at.y) + " " +
+                              std::to_string(at.x + 47) + "," + std::to_string(at.y + 71) + " " +
+                              std::to_string(at.x) + "," + std::to_string(at.y + 71);
+    const std::string arena_file = (dir / "pair.R.data").string();
+    const auto arena = velt::testing::run_analyze({"--zone", moved, "--grid", "2x2", arena_file});
+    ASSERT_EQ(arena.status, 0) << arena.err;
+    const auto alone = velt::testing::run_analyze({"--zone", zone, velt::fname_to_data(own)});
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    EXPECT_NE(arena.out.find(arena_file), std::string::npos) << arena.out;
+    const std::vector<std::string> arena_rows = rows_without_file(arena.out);
+    const std::vector<std::string> alone_rows = rows_without_file(alone.out);
+    ASSERT_EQ(alone_rows.size(), 10u) << alone.out;
+    ASSERT_EQ(arena_rows.size(), alone_rows.size() + 4) << arena.out;
+    // The header, the arena's rows and the zone's agree; the grid's cells
+    // cover the whole picture and have no counterpart.
+    for (size_t i = 0; i < alone_rows.size(); ++i) {
+        EXPECT_EQ(arena_rows[i], alone_rows[i]) << "row " << i;
+    }
 }
 
 }  // namespace
