@@ -11,6 +11,7 @@
 #include "cli/velt_track_arenas.hpp"
 #include "core/tracking/absolute_tracker.hpp"
 #include "core/tracking/arena_targets.hpp"
+#include "core/tracking/arenas_file.hpp"
 #include "core/tracking/data_targets.hpp"
 #include "core/tracking/differential_tracker.hpp"
 #include "core/tracking/multi_tracker.hpp"

@@ -1,20 +1,14 @@
 #pragma once
-// velt-track --arenas: the arenas file read once for every video, and one
-// run per video over all its arenas.
+// velt-track --arenas: one run per video over all the arenas of the file.
 
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "cli/cli_options.hpp"
-#include "core/common/result.hpp"
 #include "core/tracking/arena_run.hpp"
 
 namespace velt::cli {
-
-// The arenas of the file at `path`, their masks read; an error names the
-// file and what is wrong in it.
-Result<std::vector<ArenaShape>> load_arenas(const std::string& path);
 
 // Tracks the arenas of `video` as the options say; `warn` as for track_video.
 ArenasResult track_video_arenas(const CliOptions& options, const std::string& video,

@@ -132,4 +132,13 @@ Result<std::vector<ShapeText>> parse_shape_lines(std::string_view text, const st
     return shapes;
 }
 
+std::string shape_line(std::string_view name, const Polygon& points) {
+    std::string line = std::string(name) + "=";
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (i > 0) line += ' ';
+        line += std::to_string(points[i].x) + "," + std::to_string(points[i].y);
+    }
+    return line;
+}
+
 }  // namespace velt

@@ -43,4 +43,7 @@ Result<ShapeText> parse_shape_text(std::string_view text, const ShapeKind& kind)
 Result<std::vector<ShapeText>> parse_shape_lines(std::string_view text, const std::string& folder,
                                                  const ShapeKind& kind);
 
+// The line "NAME=x,y x,y ..." that parse_shape_text reads back as `points`.
+std::string shape_line(std::string_view name, const Polygon& points);
+
 }  // namespace velt

@@ -26,7 +26,15 @@ std::optional<int> side(std::string_view text) {
 
 std::string arena_data_path(std::string_view video_path, std::string_view name) {
     std::string path = fname_to_data(video_path);
-    path.insert(path.size() - data_ending.size(), "." + std::string(name));
+    std::string part(1, '.');
+    part += name;
+    path.insert(path.size() - data_ending.size(), part);
+    return path;
+}
+
+std::string arenas_file_path(std::string_view video_path) {
+    std::string path = fname_to_data(video_path);
+    path.replace(path.size() - data_ending.size(), data_ending.size(), ".arenas");
     return path;
 }
 

@@ -20,6 +20,9 @@ namespace velt {
 // file (fname_to_data) with ".<name>" before ".data".
 std::string arena_data_path(std::string_view video_path, std::string_view name);
 
+// The arenas file the program keeps beside a video: "<video stem>.arenas".
+std::string arenas_file_path(std::string_view video_path);
+
 // `data_text` with the arena's three lines at the end of its header.
 std::string with_arena_lines(std::string_view data_text, std::string_view video_path,
                              std::string_view name, cv::Size picture);
