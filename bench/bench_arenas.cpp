@@ -117,7 +117,8 @@ void BM_ArenasAgainstDecoding(benchmark::State& state) {
     state.counters["decode_fps"] = decode_fps;
     state.counters["decode_cpu_ms"] = decode_cpu * 1e3 / (frames * runs);
     for (size_t i = 0; i < thread_counts.size(); ++i) {
-        const std::string t = "t" + std::to_string(thread_counts[i]);
+        std::string t = "t";
+        t += std::to_string(thread_counts[i]);
         const double fps = frames * runs / seconds[i];
         state.counters[t + "_fps"] = fps;
         state.counters[t + "_ratio"] = fps / decode_fps;
