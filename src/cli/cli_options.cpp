@@ -130,6 +130,12 @@ std::vector<ArgumentOption> track_options(CliOptions& options, Given& given) {
                    options.params.animals = *animals;
                    return {};
                }),
+        valued("--arenas",
+               [&](const std::string& value) -> Status {
+                   if (value.empty()) return Error{"--arenas needs a file of arenas"};
+                   options.arenas = value;
+                   return {};
+               }),
         valued("--jobs",
                [&](const std::string& value) -> Status {
                    auto jobs = bounded("--jobs", "Jobs", value, 1, max_jobs);
@@ -225,6 +231,16 @@ Options:
                       and an animal's line is missing in frames where it
                       was not found. Absolute method and default template
                       only.
+  --arenas FILE       track the arenas of FILE in each video in one run: one
+                      line per arena, NAME=x,y x,y ... (a polygon in the
+                      picture's pixels) or NAME=MASK.png, as velt-analyze
+                      --zones reads them; names of letters, digits, "-" and
+                      "_". Each video is decoded once; each arena has its
+                      own running maximum (and N animals with --animals N)
+                      and its own data file VIDEO-STEM.NAME.data, in the
+                      whole picture's pixels, whose header also names the
+                      video and the arena. An arena where nothing moved
+                      gets a track and a warning
   --jobs N            track up to N videos at once, 1 to )text" +
            std::to_string(max_jobs) + R"text( (default 1)
   --threads N         cores to use, 1 to )text" +
@@ -277,6 +293,7 @@ Examples:
   velt-track --threads 4 long_session.avi
   velt-track --units cm --coefficient 0.0425 --format "{frame_n} {x} {y}" arena.avi
   velt-track --animals 3 pond/*.avi
+  velt-track --arenas tanks.arenas --threads 4 tanks.avi
 )text";
 }
 

@@ -21,6 +21,9 @@ struct CliOptions {
     std::string units;
     double coefficient = 0.0;
     int64_t jobs = 1;
+    // A file of arenas ("NAME=x,y x,y ..." or "NAME=MASK.png" a line): each
+    // video's arenas are tracked in one run, one data file per arena.
+    std::string arenas;
     // Cores shared by the videos tracked at once; 0: all of this machine's.
     int64_t threads = 0;
     bool quiet = false;

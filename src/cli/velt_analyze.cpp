@@ -20,6 +20,7 @@
 #include "core/analysis/study_table.hpp"
 #include "core/analysis/track_checks.hpp"
 #include "core/common/file_io.hpp"
+#include "core/track/arena_files.hpp"
 #include "core/track/calibration.hpp"
 #include "core/track/coordinate_reader.hpp"
 #include "core/track/data_file.hpp"
@@ -150,10 +151,20 @@ std::optional<cv::Size> video_size(const std::string& video) {
     return frame->size();
 }
 
-Result<cv::Size> picture_size(const Study& study, const std::string& input, bool is_data) {
+// What a data file's header says of its picture: the size an arena's file
+// records and the video it names.
+struct HeaderPicture {
+    std::optional<cv::Size> size;
+    std::string video;
+};
+
+Result<cv::Size> picture_size(const Study& study, const std::string& input, bool is_data,
+                              const HeaderPicture& header) {
+    if (header.size) return *header.size;
     std::string video = input;
     if (is_data) {
-        auto beside = video_for_data(input);
+        auto beside =
+            header.video.empty() ? video_for_data(input) : Result<std::string>(header.video);
         video = beside ? *beside : std::string();
     }
     if (!video.empty()) {
@@ -216,6 +227,11 @@ void measure_input(const Study& study, const AnalyzeOptions& options, PictureCac
     } else {
         tracks.push_back(read_first_block(*text));
     }
+    HeaderPicture header;
+    if (is_data && !arena_of(*text).empty()) {
+        header.size = header_picture(*text);
+        if (auto video = video_of_data(data_path, *text)) header.video = *video;
+    }
     text->clear();
     text->shrink_to_fit();
     int64_t first_animal = 1;
@@ -231,7 +247,7 @@ void measure_input(const Study& study, const AnalyzeOptions& options, PictureCac
     std::shared_ptr<const Picture> picture = std::make_shared<Picture>();
     std::optional<cv::Size> zones_size;
     if (study.needs_picture) {
-        auto size = picture_size(study, input, is_data);
+        auto size = picture_size(study, input, is_data, header);
         if (!size) return fail(size.error());
         zones_size = *size;
         auto filled = pictures.get(*size);

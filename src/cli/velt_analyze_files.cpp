@@ -4,6 +4,8 @@
 #include <system_error>
 
 #include "cli/velt_analyze_report.hpp"
+#include "core/common/file_io.hpp"
+#include "core/track/arena_files.hpp"
 #include "core/track/data_file.hpp"
 #include "core/track/redirect.hpp"
 #include "core/tracking/data_targets.hpp"
@@ -70,6 +72,23 @@ Status check_written_files(const std::vector<NamedFile>& read,
     return {};
 }
 
+namespace {
+
+bool reads_as_video(const std::string& path) {
+    auto frame = get_first_frame(path);
+    return frame && !frame->empty();
+}
+
+// The video an arena's data file names; empty for any other file.
+std::string arena_video(const std::string& data_path) {
+    auto text = read_regular_file(data_path);
+    if (!text || arena_of(*text).empty()) return {};
+    auto video = video_of_data(data_path, *text);
+    return video ? *video : std::string();
+}
+
+}  // namespace
+
 Status check_videos_beside(const std::vector<std::string>& inputs,
                            const std::vector<NamedFile>& written) {
     namespace fs = std::filesystem;
@@ -82,6 +101,13 @@ Status check_videos_beside(const std::vector<std::string>& inputs,
         if (error) continue;
         for (const std::string& input : inputs) {
             if (!is_data_path(input)) continue;
+            if (auto named = arena_video(input); !named.empty()) {
+                if (same_file(named, output.path) && reads_as_video(named)) {
+                    return Error{output.name + " would replace the video " + named + " of " +
+                                 input};
+                }
+                continue;
+            }
             const fs::path data = fs::weakly_canonical(fs::absolute(input), error);
             if (error || data.parent_path() != real.parent_path()) continue;
             const std::string stem = data.filename().string();
@@ -89,8 +115,7 @@ Status check_videos_beside(const std::vector<std::string>& inputs,
             if (!real.filename().string().starts_with(prefix)) continue;
             auto video = video_for_data(input);
             if (!video || !same_file(*video, output.path)) continue;
-            auto frame = get_first_frame(*video);
-            if (frame && !frame->empty()) {
+            if (reads_as_video(*video)) {
                 return Error{output.name + " would replace the video " + *video + " beside " +
                              input};
             }

@@ -35,8 +35,9 @@ Status check_written_files(const std::vector<NamedFile>& read,
 
 // Fails when a written file is the video beside a data file given as input,
 // which the command reads for the picture's size: the file video_for_data
-// finds for it, when that file opens as a video. Another file found there (a
-// table an earlier run wrote beside the data file) may be replaced.
+// finds for it (for an arena's data file, the video its header names), when
+// that file opens as a video. Another file found there (a table an earlier
+// run wrote beside the data file) may be replaced.
 Status check_videos_beside(const std::vector<std::string>& inputs,
                            const std::vector<NamedFile>& written);
 

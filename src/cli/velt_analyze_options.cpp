@@ -257,7 +257,9 @@ Options:
   -h, --help          show this text and exit
 
 The picture of each file is its video's: the video given, or the one beside
-the data file; without one, the size of the mask zones, or --size. Zone names
+the data file; without one, the size of the mask zones, or --size. The data
+file of an arena (velt-track --arenas) gives its picture's size and video in
+its header; its positions are in the whole video's pixels. Zone names
 "arena" and "cell_..." are kept for the table's own rows. Values are written
 with a decimal point, rounded to 12 significant digits and as short as they
 read back (14, not 13.999999999999998).

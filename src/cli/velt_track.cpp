@@ -8,7 +8,10 @@
 
 #include "cli/background_option.hpp"
 #include "cli/progress_board.hpp"
+#include "cli/velt_track_arenas.hpp"
 #include "core/tracking/absolute_tracker.hpp"
+#include "core/tracking/arena_targets.hpp"
+#include "core/tracking/arenas_file.hpp"
 #include "core/tracking/data_targets.hpp"
 #include "core/tracking/differential_tracker.hpp"
 #include "core/tracking/multi_tracker.hpp"
@@ -58,6 +61,40 @@ RunResult track_guarded(const TrackVideo& track, const CliOptions& options,
     return failed;
 }
 
+// The same for the arenas of a video: the video's run, each arena's warning
+// said on the board.
+RunResult track_arenas_guarded(const CliOptions& options, const std::string& video,
+                               const std::vector<ArenaShape>& arenas, const RunCallbacks& callbacks,
+                               const std::function<void(const std::string&)>& say) {
+    RunResult failed;
+    failed.outcome = RunOutcome::failed;
+    try {
+        const ArenasResult result = track_video_arenas(options, video, arenas, callbacks, say);
+        for (const RunResult& arena : result.arenas) {
+            if (!arena.warning.empty()) say(arena.warning);
+        }
+        return arenas_summary(result);
+    } catch (const std::exception& e) {
+        failed.error = e.what();
+    } catch (...) {
+        failed.error = "unknown failure";
+    }
+    return failed;
+}
+
+// Adds to `refusals` the arenas' own: a data file of an arena that would
+// replace a video or another track.
+void refuse_arena_targets(std::span<const std::string> videos,
+                          const std::vector<ArenaShape>& arenas,
+                          std::vector<std::string>& refusals) {
+    for (size_t i = 0; i < videos.size(); ++i) {
+        for (const ArenaShape& arena : arenas) {
+            if (!refusals[i].empty()) break;
+            refusals[i] = arena_target_refusal(videos[i], arena.name);
+        }
+    }
+}
+
 }  // namespace
 
 RunResult track_video(const CliOptions& options, const std::string& video,
@@ -92,12 +129,23 @@ int run_velt_track(std::span<const std::string> args, std::ostream& out, std::os
         return exit_tracked;
     }
 
+    std::vector<ArenaShape> arenas;
+    if (!options.arenas.empty()) {
+        auto loaded = load_arenas(options.arenas);
+        if (!loaded) {
+            err << "velt-track: --arenas " << loaded.error() << "\n" << std::flush;
+            return exit_usage;
+        }
+        arenas = std::move(*loaded);
+    }
+
     const std::vector<std::string>& videos = options.videos;
     CliOptions per_video = options;
     per_video.threads = threads_per_video(options, videos.size());
     // Decided before any run, so that no video's track can replace another
     // video or an earlier video's track, whichever thread gets to it first.
-    const std::vector<std::string> refusals = data_file_refusals(videos);
+    std::vector<std::string> refusals = data_file_refusals(videos);
+    refuse_arena_targets(videos, arenas, refusals);
     // One element per video, each written by the one thread that tracks it.
     std::vector<char> started(videos.size(), 0);
     std::vector<char> tracked(videos.size(), 0);
@@ -121,9 +169,10 @@ int run_velt_track(std::span<const std::string> args, std::ostream& out, std::os
                     entry.processed.store(processed, std::memory_order_relaxed);
                     entry.frame_count.store(frame_count, std::memory_order_relaxed);
                 };
+                const auto say = [&board](const std::string& line) { board.say(line); };
                 const RunResult result =
-                    track_guarded(track, per_video, video, callbacks,
-                                  [&board](const std::string& line) { board.say(line); });
+                    arenas.empty() ? track_guarded(track, per_video, video, callbacks, say)
+                                   : track_arenas_guarded(per_video, video, arenas, callbacks, say);
                 tracked[*index] = result.ok() ? 1 : 0;
                 if (result.ok() && !result.warning.empty()) board.say(result.warning);
                 if (!result.damaged_frames.empty())

@@ -1,36 +1,29 @@
 #pragma once
 // Zones typed as text: "NAME=x,y x,y ..." (the vertices of a polygon in
 // picture pixels) or "NAME=MASK.png" (a picture whose non-zero pixels form
-// the zone), one on a command line or one per line of a file.
+// the zone), one on a command line or one per line of a file. The syntax is
+// that of every named shape (shape_texts.hpp).
 
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/common/result.hpp"
-#include "core/geometry/polygon.hpp"
+#include "core/geometry/shape_texts.hpp"
 
 namespace velt {
 
-// The largest coordinate of a typed vertex: beyond any video's picture, and
-// small enough for the polygon filler's fixed-point arithmetic.
-inline constexpr int largest_zone_coordinate = 32767;
+inline constexpr int largest_zone_coordinate = largest_shape_coordinate;
 
-struct ZoneText {
-    std::string name;
-    Polygon points;         // the polygon, when no mask is named
-    std::string mask_path;  // the mask picture, when the value ends in ".png"
-};
+using ZoneText = ShapeText;
 
-// Reads "NAME=POINTS" or "NAME=MASK.png". POINTS are one or more "x,y"
-// separated by blanks, each a whole number from 0 to largest_zone_coordinate.
-// A name is not empty, has no control characters and no blanks at its ends.
-// The error starts with "character N: ", N counting from 1 in `text`.
+// A zone name is not empty, has no control characters and no blanks at its ends.
+inline constexpr ShapeKind zone_kind{"zone", false};
+
+// parse_shape_text for a zone.
 Result<ZoneText> parse_zone_text(std::string_view text);
 
-// Reads one zone per line of `text` (blank lines skipped, a carriage return
-// at a line's end ignored). A mask path that is not absolute is taken from
-// `folder`. The error starts with "line L, character N: ".
+// parse_shape_lines for zones.
 Result<std::vector<ZoneText>> parse_zone_lines(std::string_view text, const std::string& folder);
 
 // Whether `zones` can stand side by side in one table: their names differ

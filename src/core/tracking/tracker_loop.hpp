@@ -67,6 +67,9 @@ struct FrameScore {
     double top = 0.0;
     // The frame did not decode: nothing was found in it.
     bool damaged = false;
+    // A step made of several steps (one per arena of the picture): the score
+    // of each, in its order.
+    std::vector<FrameScore> parts;
 };
 
 class FrameStep {
