@@ -46,11 +46,12 @@ TEST(MotionAssignment, TwoAnimalsCrossingKeepTheirDirections) {
     EXPECT_TRUE(assignment.uncertain().empty());
 }
 
-// Two animals meet, stay side by side for 8 frames (a region split in two)
-// and part again, each going back the way it came.
+// Two animals meet, slowing down, stay side by side for 8 frames (a region
+// split in two) and part again, each going back the way it came.
 TEST(MotionAssignment, TwoAnimalsMeetingAndPartingKeepTheirSides) {
     Frames frames;
-    for (int f = 0; f <= 10; ++f) frames.push_back({{37 + 5 * f, 60}, {143 - 5 * f, 60}});
+    for (int f = 0; f <= 8; ++f) frames.push_back({{37 + 5 * f, 60}, {143 - 5 * f, 60}});
+    for (const int x : {81, 84, 86}) frames.push_back({{x, 60}, {180 - x, 60}});
     for (int f = 0; f < 8; ++f) frames.push_back({{87, 60}, {93, 60}});
     for (int f = 1; f <= 10; ++f) frames.push_back({{87 - 5 * f, 60}, {93 + 5 * f, 60}});
     const MotionAssignment assignment = assign(2, frames);

@@ -123,9 +123,7 @@ void MotionAssignment::add_frame(int64_t frame_n, std::span<const cv::Point> det
             for (size_t d = 0; d < detections.size(); ++d) {
                 // Walking animals also stop at once: whichever of going on
                 // and standing still explains the detection better counts.
-                double value = animal.seen ? std::min(distance(predicted, detections[d]),
-                                                      distance(animal.at, detections[d]))
-                                           : 0.0;
+                double value = animal.seen ? distance(predicted, detections[d]) : 0.0;
                 if (animal.missed > 0) value += rules_.missed_cost;
                 if (taken[d] || value > gate) value = infinity;
                 cost.at<double>(static_cast<int>(r), static_cast<int>(d)) = value;

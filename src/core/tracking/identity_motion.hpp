@@ -2,9 +2,7 @@
 // Identities kept through contacts by motion: each animal's position is
 // predicted from its recent motion, and the frame's detections are handed to
 // the predictions by the cheapest pairing (assignment.hpp), a detection
-// farther than the gate from a prediction never taken. An animal's cost for
-// a detection is its distance from the nearer of two guesses: the animal went
-// on as it moved, or it stopped where it stood.
+// farther than the gate from a prediction never taken.
 //
 // The numbering is fixed by the first frame with detections: animal k is its
 // k-th detection. An animal without a detection in a frame (hidden in a

@@ -15,6 +15,9 @@ constexpr double speck_share = 0.15;
 // A lone region this much longer than wide is two animals side by side.
 constexpr double pair_elongation = 1.6;
 constexpr int split_rounds = 8;
+// Animals that overlap lose area to each other: a region counts as two from
+// 1.4 times a single animal's area on (and so on), not only from 1.5.
+constexpr double split_margin = 0.6;
 
 struct Labelled {
     cv::Mat labels;
@@ -60,9 +63,11 @@ Labelled label_regions(const cv::Mat& difference, int animals, double fraction) 
     });
     std::vector<int> areas;
     for (const int l : kept) areas.push_back(stats.at<int>(l, cv::CC_STAT_AREA));
-    std::vector<int> sorted = areas;
-    std::sort(sorted.begin(), sorted.end());
-    const double single = sorted.empty() ? 0.0 : sorted[(sorted.size() - 1) / 2];
+    // All animals in sight and apart, the regions share the area equally;
+    // no single animal is smaller than the smallest region.
+    const double total = std::accumulate(areas.begin(), areas.end(), 0.0);
+    const double single =
+        areas.empty() ? 0.0 : std::max(total / animals, static_cast<double>(areas.back()));
     for (size_t i = 0; i < kept.size(); ++i) {
         const int l = kept[i];
         Region region;
@@ -75,7 +80,7 @@ Labelled label_regions(const cv::Mat& difference, int animals, double fraction) 
         if (kept.size() == 1) {
             region.holds = elongation(out.labels, l, box) >= pair_elongation ? 2 : 1;
         } else {
-            region.holds = static_cast<int>(std::lround(region.area / single));
+            region.holds = static_cast<int>(std::floor(region.area / single + split_margin));
         }
         region.holds = std::clamp(region.holds, 1, animals);
         out.regions.push_back(region);

@@ -6,8 +6,11 @@
 // frame's strongest difference; 8-connected pixels form one region, and
 // specks much smaller than the largest region are dropped. A region may hold
 // several animals that touch: the area of a single animal is taken as the
-// lower median of the frame's region areas, and a region holds as many
-// animals as its area is that many times larger (at most `animals`). A frame
+// regions' total area shared among `animals` (or the smallest region, if
+// larger: animals out of sight must not make the others look like pairs),
+// and a region holds as many animals as its area is that many times larger,
+// allowing for the area touching animals lose to each other (at most
+// `animals`). A frame
 // with one region alone has no other to compare with: there the region's
 // shape tells, and a region at least 1.6 times as long as it is wide holds
 // two. A region that holds k animals gives k centres, found by splitting its
