@@ -1,6 +1,10 @@
 // Pairwise > Process with "Keep identities through contacts": the animals
 // keep their identities by motion, exactly as velt-track --identity motion.
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
 #include <QtTest>
 #include <atomic>
 #include <filesystem>
@@ -8,7 +12,9 @@
 
 #include "cli/velt_track.hpp"
 #include "core/common/file_io.hpp"
+#include "core/track/coordinate_reader.hpp"
 #include "core/track/data_file.hpp"
+#include "core/tracking/uncertain_report.hpp"
 #include "fixtures/gui_helpers.hpp"
 #include "fixtures/temp_dir.hpp"
 #include "fixtures/video_fixture.hpp"
@@ -93,6 +99,41 @@ private slots:
                  velt::cli::exit_tracked);
         QCOMPARE(file_text(velt::fname_to_data(copy.string())), written);
         QCOMPARE(file_text((work / "pass-cli.uncertain.csv").string()), list);
+
+        // Pairwise > Edit by Time selects the listed stretches one by one.
+        const auto stretches = velt::parse_uncertain(list.toStdString());
+        QVERIFY(!stretches.empty());
+        const velt::UncertainStretch& listed = stretches.front();
+        velt::testing::menu_action("Pairwise", "Edit by Time")->trigger();
+        QWidget* editor = state().windows.value("time_edit_mul");
+        QVERIFY(editor);
+        editor->findChild<QComboBox*>("animal")->setCurrentText(QString::number(listed.animal));
+        auto* next = editor->findChild<QPushButton*>("next_uncertain");
+        QVERIFY(next);
+        QCOMPARE(next->text(), QString("Next Uncertain"));
+        QTest::mouseClick(next, Qt::LeftButton);
+        const auto track = velt::get_coordinates_mul(state().data_text, listed.animal);
+        auto* start = editor->findChild<QSlider*>("start");
+        auto* end = editor->findChild<QSlider*>("end");
+        QCOMPARE(track.at(static_cast<size_t>(start->value())).Frame_N, listed.first_frame);
+        QCOMPARE(track.at(static_cast<size_t>(end->value()) - 1).Frame_N, listed.last_frame);
+    }
+
+    void next_uncertain_says_when_nothing_is_listed() {
+        const auto video = velt::testing::write_test_video(work / "apart.mkv", two_passing());
+        session.next_choice = QString::fromStdString(video.path().string());
+        velt::gui::on_pairwise_select();
+        velt::testing::menu_action("Pairwise", "Process")->trigger();
+        auto* form = velt::testing::visible_form<CompareForm>();
+        QVERIFY(form);
+        QTest::mouseClick(form->compare_button(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!velt::gui::tracking_running(), run_timeout_ms);
+        QVERIFY(!fs::exists(work / "apart.uncertain.csv"));
+        velt::testing::menu_action("Pairwise", "Edit by Time")->trigger();
+        QWidget* editor = state().windows.value("time_edit_mul");
+        QVERIFY(editor);
+        QTest::mouseClick(editor->findChild<QPushButton*>("next_uncertain"), Qt::LeftButton);
+        QCOMPARE(editor->findChild<QLabel*>("start_frame")->text(), QString("No uncertain frames"));
     }
 };
 
