@@ -30,7 +30,9 @@
 //   uncertain    the frames listed as uncertain (motion only).
 //
 // BM_IdentitySpeed times both rules on the 5-animal walk with the clean
-// background, on one thread and split over two (--threads 2).
+// background, on one thread and split over two (--threads 2); run it on its
+// own (--benchmark_filter=BM_IdentitySpeed), since its counters are not
+// the figures' and the CSV output wants one set.
 
 #include <benchmark/benchmark.h>
 
