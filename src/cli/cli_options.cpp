@@ -44,6 +44,7 @@ struct Given {
     bool blur = false;
     bool threshold = false;
     bool format = false;
+    bool identity = false;
 };
 
 ArgumentOption flag(std::vector<std::string> names, bool& target) {
@@ -136,6 +137,18 @@ std::vector<ArgumentOption> track_options(CliOptions& options, Given& given) {
                    options.arenas = value;
                    return {};
                }),
+        valued("--identity",
+               [&](const std::string& value) -> Status {
+                   given.identity = true;
+                   if (value == "nearest") {
+                       options.params.identity = IdentityRule::nearest;
+                   } else if (value == "motion") {
+                       options.params.identity = IdentityRule::motion;
+                   } else {
+                       return bad("--identity is nearest or motion, not \"" + value + "\"");
+                   }
+                   return {};
+               }),
         valued("--jobs",
                [&](const std::string& value) -> Status {
                    auto jobs = bounded("--jobs", "Jobs", value, 1, max_jobs);
@@ -165,6 +178,11 @@ Result<CliOptions> parse_cli(std::span<const std::string> args) {
     if (options.help) return options;
     if (given.units != given.coefficient) {
         return bad("--units and --coefficient go together: the calibration needs both");
+    }
+    if (given.identity && options.params.animals < 2) {
+        return bad(
+            "--identity chooses how several animals keep their identities; it needs "
+            "--animals N with N of 2 or more");
     }
     if (options.params.animals >= 2) {
         // The multi-animal tracker compares with the background and always
@@ -241,6 +259,20 @@ Options:
                       whole picture's pixels, whose header also names the
                       video and the arena. An arena where nothing moved
                       gets a track and a warning
+  --identity nearest|motion
+                      with --animals: how the animals keep their identities.
+                      nearest (default): as above. motion: each animal's
+                      position is predicted from its recent motion and the
+                      frame's regions of difference go to the predictions,
+                      one each, so animals keep their identities through
+                      contacts; an animal without a region of its own keeps
+                      its predicted or last position and has a line in every
+                      frame. Those frames are counted per video ("path: N
+                      uncertain frames in S stretches") and listed in
+                      "<video stem>.uncertain.csv" beside the data file
+                      (animal,first_frame,last_frame,reason), rewritten by
+                      every such run; a run by nearest removes it. Best
+                      with a background that holds no animal
   --jobs N            track up to N videos at once, 1 to )text" +
            std::to_string(max_jobs) + R"text( (default 1)
   --threads N         cores to use, 1 to )text" +
@@ -294,6 +326,7 @@ Examples:
   velt-track --units cm --coefficient 0.0425 --format "{frame_n} {x} {y}" arena.avi
   velt-track --animals 3 pond/*.avi
   velt-track --arenas tanks.arenas --threads 4 tanks.avi
+  velt-track --animals 4 --identity motion --background spread tadpoles/*.avi
 )text";
 }
 

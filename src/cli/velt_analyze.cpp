@@ -181,11 +181,11 @@ Result<cv::Size> picture_size(const Study& study, const std::string& input, bool
 // of the zones and the grid (`zones_size`, when they were measured on one),
 // else the box from the origin to the track's farthest position.
 cv::Size report_picture(const Study& study, const std::string& input, bool is_data,
-                        const InputVideo* video, std::optional<cv::Size> zones_size,
-                        const std::vector<Track>& tracks) {
+                        const HeaderPicture& header, const InputVideo* video,
+                        std::optional<cv::Size> zones_size, const std::vector<Track>& tracks) {
     if (video) return video->evidence.background.size();
     if (zones_size) return *zones_size;
-    if (auto size = picture_size(study, input, is_data)) return *size;
+    if (auto size = picture_size(study, input, is_data, header)) return *size;
     int64_t width = 1;
     int64_t height = 1;
     for (const Track& track : tracks) {
@@ -256,9 +256,9 @@ void measure_input(const Study& study, const AnalyzeOptions& options, PictureCac
     }
 
     std::unique_ptr<InputVideo> video;
-    if (options.checks) video = open_input_video(input, is_data);
+    if (options.checks) video = open_input_video(input, is_data, header.video);
     const cv::Size report_size =
-        report ? report_picture(study, input, is_data, video.get(), zones_size, tracks)
+        report ? report_picture(study, input, is_data, header, video.get(), zones_size, tracks)
                : cv::Size();
 
     TrackKeys keys;

@@ -14,11 +14,13 @@ namespace velt::cli {
 
 namespace fs = std::filesystem;
 
-std::unique_ptr<InputVideo> open_input_video(const std::string& input, bool is_data) {
+std::unique_ptr<InputVideo> open_input_video(const std::string& input, bool is_data,
+                                             const std::string& named_video) {
     auto video = std::make_unique<InputVideo>();
     video->path = input;
     if (is_data) {
-        auto beside = video_for_data(input);
+        auto beside =
+            named_video.empty() ? video_for_data(input) : Result<std::string>(named_video);
         if (!beside) return nullptr;
         video->path = *beside;
     }

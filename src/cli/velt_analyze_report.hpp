@@ -30,9 +30,11 @@ struct InputVideo {
     VideoEvidence evidence;
 };
 
-// The video of `input` (the input itself, or the video beside a data file),
-// when there is one that opens and gives its backgrounds.
-std::unique_ptr<InputVideo> open_input_video(const std::string& input, bool is_data);
+// The video of `input` (the input itself, or for a data file the video its
+// header names, else the one beside it), when there is one that opens and
+// gives its backgrounds.
+std::unique_ptr<InputVideo> open_input_video(const std::string& input, bool is_data,
+                                             const std::string& named_video);
 
 // The checks of `track`, with what its video shows when there is one.
 TrackChecks checks_of(InputVideo* video, const Track& track, const TrackTiming& timing);

@@ -177,6 +177,10 @@ int run_velt_track(std::span<const std::string> args, std::ostream& out, std::os
                 if (result.ok() && !result.warning.empty()) board.say(result.warning);
                 if (!result.damaged_frames.empty())
                     board.say(damaged_frames_text(video, result.damaged_frames));
+                if (result.ok() && per_video.params.animals >= 2 &&
+                    per_video.params.identity == IdentityRule::motion) {
+                    board.say(uncertain_summary(video, result.uncertain));
+                }
                 std::string line;
                 if (!result.ok()) {
                     line = video + ": " + result.failure();

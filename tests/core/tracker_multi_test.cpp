@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <opencv2/imgproc.hpp>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "core/tracking/tracking_run.hpp"
 #include "core/vid/background.hpp"
 #include "fixtures/multi_animal_video.hpp"
+#include "fixtures/read_text.hpp"
 #include "fixtures/temp_dir.hpp"
 #include "fixtures/tracker_inputs.hpp"
 #include "fixtures/video_fixture.hpp"
@@ -354,4 +356,48 @@ TEST(CrossingAnimalsRecipe, NeighboursPassCloseTwicePerLapAndOthersNever) {
                   rested.recipe.blobs[0].start)
             << "frame " << f;
     }
+}
+
+namespace {
+
+RunResult track_by_motion(const TestVideo& video, int64_t threads) {
+    RunInput input = animals_input(video, 2);
+    input.params.identity = velt::IdentityRule::motion;
+    input.threads = threads;
+    cv::Mat grey;
+    cv::cvtColor(video.background(), grey, cv::COLOR_BGR2GRAY);
+    return velt::process_multiple(input, [grey]() -> velt::Result<cv::Mat> { return grey; }, {});
+}
+
+}  // namespace
+
+// Two animals brushing past each other on neighbouring lanes, against the
+// arena without animals: by motion each block stays on its animal in every
+// frame, the split run writes the same file and list, and the list is
+// beside the data file.
+TEST(MultiAnimalTracker, ByMotionNeighboursKeepTheirIdentitiesSplitOrNot) {
+    TempDir dir;
+    const auto crossing = velt::testing::crossing_animals(2, 2, 0);
+    const TestVideo video = write_test_video(dir / "lanes.mkv", crossing.recipe);
+    const RunResult result = track_by_motion(video, 1);
+    ASSERT_TRUE(result.ok()) << result.failure();
+    const std::vector<Track> blocks = velt::read_all_blocks(result.data_text);
+    ASSERT_EQ(blocks.size(), 2u);
+    for (size_t k = 0; k < blocks.size(); ++k) {
+        ASSERT_EQ(blocks[k].size(), static_cast<size_t>(crossing.recipe.frame_count));
+        for (const auto& c : blocks[k]) {
+            const cv::Point truth =
+                video.position(static_cast<int>(c.Frame_N - 1), static_cast<int>(k));
+            EXPECT_LE(distance(truth, c.X, c.Y), crossing.body_length)
+                << "animal " << k + 1 << " frame " << c.Frame_N;
+        }
+    }
+    const std::string list = velt::testing::read_text(dir / "lanes.uncertain.csv");
+    EXPECT_EQ(velt::parse_uncertain(list), result.uncertain);
+
+    const RunResult split = track_by_motion(video, 2);
+    ASSERT_TRUE(split.ok()) << split.failure();
+    EXPECT_EQ(split.workers, 2) << split.why_sequential;
+    EXPECT_EQ(split.data_text, result.data_text);
+    EXPECT_EQ(split.uncertain, result.uncertain);
 }

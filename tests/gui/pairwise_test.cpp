@@ -148,7 +148,7 @@ private slots:
         QVERIFY(form->isModal() || form->windowModality() != Qt::NonModal);
         QCOMPARE(form->parentWidget(), session.main_window());
         QCOMPARE(row_labels(form),
-                 (QStringList{"Video:", "Threshold:", "Animal Count:", "Blur Strength:"}));
+                 (QStringList{"Video:", "Threshold:", "Animal Count:", "Blur Strength:", ""}));
         auto* picker = form->findChild<PathPicker*>();
         QVERIFY(picker);
         QCOMPARE(picker->text(), QString::fromStdString(video.path().string()));

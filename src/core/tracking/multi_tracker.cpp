@@ -7,6 +7,7 @@
 #include "core/track/data_writer.hpp"
 #include "core/track/step_length.hpp"
 #include "core/tracking/frame_loop.hpp"
+#include "core/tracking/regions.hpp"
 #include "core/tracking/scoring.hpp"
 
 namespace velt {
@@ -71,21 +72,45 @@ void TrackAssignment::add_frame(int64_t frame_n, std::span<const cv::Point> peak
     }
 }
 
-MultiAnimalStep::MultiAnimalStep(int64_t animals, int blur, double fraction)
-    : animals_(static_cast<int>(animals)), blur_(blur), fraction_(fraction), assignment_(animals) {}
+MultiAnimalStep::MultiAnimalStep(int64_t animals, int blur, double fraction, IdentityRule identity)
+    : animals_(static_cast<int>(animals)),
+      blur_(blur),
+      fraction_(fraction),
+      identity_(identity),
+      assignment_(animals),
+      motion_(animals, motion_rules_for_blur(blur)) {}
 
 void MultiAnimalStep::score(const cv::Mat& prepared, const cv::Mat& reference, const cv::Mat& mask,
                             cv::Mat& difference, FrameScore& score) const {
-    score.peaks = algo5mul3(prepared, reference, mask, animals_, blur_, fraction_, difference);
+    if (identity_ == IdentityRule::nearest) {
+        score.peaks = algo5mul3(prepared, reference, mask, animals_, blur_, fraction_, difference);
+        return;
+    }
+    algo5(prepared, reference, mask, difference);
+    score.peaks = region_centres(difference, animals_, fraction_);
 }
 
 size_t MultiAnimalStep::apply(int64_t index, const FrameScore& score) {
-    assignment_.add_frame(index + 1, score.peaks);
+    if (identity_ == IdentityRule::nearest) {
+        assignment_.add_frame(index + 1, score.peaks);
+    } else if (!score.damaged) {
+        // A frame that did not decode says nothing about where anyone went.
+        motion_.add_frame(index + 1, score.peaks);
+    }
     return score.peaks.size();
 }
 
+const std::vector<Track>& MultiAnimalStep::tracks() const {
+    return identity_ == IdentityRule::nearest ? assignment_.tracks() : motion_.tracks();
+}
+
+std::vector<UncertainStretch> MultiAnimalStep::uncertain() const {
+    if (identity_ == IdentityRule::nearest) return {};
+    return motion_.uncertain();
+}
+
 bool MultiAnimalStep::found_any() const {
-    const std::vector<Track>& tracks = assignment_.tracks();
+    const std::vector<Track>& tracks = this->tracks();
     return std::any_of(tracks.begin(), tracks.end(), [](const Track& t) { return !t.empty(); });
 }
 
@@ -104,13 +129,22 @@ RunResult track_multiple(FrameSource& source, const VideoTiming& timing, const c
     try {
         const int blur = static_cast<int>(input.params.blur);
         BackgroundReference reference(background, blur);
-        MultiAnimalStep step(input.params.animals, blur, input.params.fraction);
+        MultiAnimalStep step(input.params.animals, blur, input.params.fraction,
+                             input.params.identity);
         const LoopResult loop =
             run_frames(source, timing, reference, step, EmptyFrame::damaged, input, callbacks);
-        return finish_run(input, timing, loop, step.found_any(),
-                          [&step](const HeaderFields& header) {
-                              return compose_multiple(header, step.tracks());
-                          });
+        RunResult result =
+            finish_run(input, timing, loop, step.found_any(), [&step](const HeaderFields& header) {
+                return compose_multiple(header, step.tracks());
+            });
+        if (result.data_text.empty() || !result.write_status.ok()) return result;
+        if (input.params.identity == IdentityRule::motion) {
+            result.uncertain = step.uncertain();
+            result.write_status = write_uncertain(result.data_path, result.uncertain);
+        } else {
+            result.write_status = remove_uncertain(result.data_path);
+        }
+        return result;
     } catch (const std::exception&) {
         return thrown_run(input, timing);
     }

@@ -12,6 +12,12 @@
 // several peaks one animal receives in a frame only the first is written;
 // Delta is the distance from the animal's previous written position, 0 for
 // its first.
+//
+// With IdentityRule::motion the frame's finds are regions of the difference
+// (regions.hpp) and the animals keep their identities by motion
+// (identity_motion.hpp); the run then writes the uncertain frames beside the
+// data file, while a run by the nearest rule removes such a list left by an
+// earlier run, which would no longer belong to the track.
 
 #include <cstdint>
 #include <opencv2/core.hpp>
@@ -20,6 +26,7 @@
 
 #include "core/track/coordinate.hpp"
 #include "core/tracking/frame_source.hpp"
+#include "core/tracking/identity_motion.hpp"
 #include "core/tracking/tracker_loop.hpp"
 #include "core/tracking/tracking_run.hpp"
 
@@ -55,22 +62,27 @@ private:
 
 class MultiAnimalStep : public FrameStep {
 public:
-    MultiAnimalStep(int64_t animals, int blur, double fraction);
+    MultiAnimalStep(int64_t animals, int blur, double fraction,
+                    IdentityRule identity = IdentityRule::nearest);
 
     void score(const cv::Mat& prepared, const cv::Mat& reference, const cv::Mat& mask,
                cv::Mat& difference, FrameScore& score) const override;
-    // Assigns the frame's peaks and marks them all.
+    // Assigns the frame's finds and marks them all.
     size_t apply(int64_t index, const FrameScore& score) override;
     // Whether any animal received a position.
     bool found_any() const override;
 
-    const std::vector<Track>& tracks() const { return assignment_.tracks(); }
+    const std::vector<Track>& tracks() const;
+    // The uncertain stretches (by motion only; none by the nearest rule).
+    std::vector<UncertainStretch> uncertain() const;
 
 private:
     int animals_ = 1;
     int blur_ = 1;
     double fraction_ = 0.0;
+    IdentityRule identity_ = IdentityRule::nearest;
     TrackAssignment assignment_;
+    MotionAssignment motion_;
 };
 
 // The multi-animal tracker on the video at input.video_path, following

@@ -23,12 +23,19 @@ inline constexpr double default_multi_fraction = 0.0;
 inline constexpr int64_t default_multi_blur = 6;
 inline constexpr int64_t default_animals = 2;
 
+// How the multi-animal tracker hands the frame's finds to its animals:
+// `nearest`, each strongest point to the animal last seen nearest to it;
+// `motion`, regions of the difference to the positions the animals' motion
+// predicts, one each (identity_motion.hpp).
+enum class IdentityRule { nearest, motion };
+
 struct TrackerParams {
     int64_t blur = default_blur;  // side of the square box filter, pixels
     std::string coord_template = default_template;
-    double fraction = default_fraction;  // relative threshold
-    int64_t buffer = default_buffer;     // frames kept by the differential tracker
-    int64_t animals = 1;                 // animals followed by the multi-animal tracker
+    double fraction = default_fraction;             // relative threshold
+    int64_t buffer = default_buffer;                // frames kept by the differential tracker
+    int64_t animals = 1;                            // animals followed by the multi-animal tracker
+    IdentityRule identity = IdentityRule::nearest;  // multi-animal tracker only
     // The frames the background is estimated from, where a run estimates it
     // itself (velt-track); the GUI's runs take the current video's background.
     BackgroundChoice background;

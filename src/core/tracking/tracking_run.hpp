@@ -27,6 +27,7 @@
 #include "core/track/header_fields.hpp"
 #include "core/tracking/frame_source.hpp"
 #include "core/tracking/tracking_params.hpp"
+#include "core/tracking/uncertain_report.hpp"
 
 namespace velt {
 
@@ -88,6 +89,9 @@ struct RunResult {
     // asked for several did not split it.
     int64_t workers = 1;
     std::string why_sequential;
+    // Multi-animal runs by motion: the stretches of carried-over positions,
+    // also written beside the data file (uncertain_report.hpp).
+    std::vector<UncertainStretch> uncertain;
 
     // Finished and written.
     bool ok() const { return outcome == RunOutcome::finished && write_status.ok(); }

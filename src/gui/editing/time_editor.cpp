@@ -18,6 +18,7 @@
 #include "core/track/data_file.hpp"
 #include "core/track/data_writer.hpp"
 #include "core/track/format_time.hpp"
+#include "core/tracking/uncertain_report.hpp"
 #include "gui/analysis/header_numbers.hpp"
 #include "gui/analysis/track_image_commands.hpp"
 #include "gui/base/dialogs.hpp"
@@ -162,6 +163,46 @@ struct TimeEditor {
         on_draw(true);
     }
 
+    // Selects the chosen animal's next stretch of uncertain frames after the
+    // selection's start, from the list the tracker wrote beside the data
+    // file; after the last one, the first again.
+    void next_uncertain() const {
+        auto text = read_file(uncertain_path(fname_to_data(document().video_path())));
+        const Track track = list();
+        std::vector<std::pair<size_t, size_t>> ranges;
+        if (text) {
+            for (const UncertainStretch& s : parse_uncertain(*text)) {
+                if (s.animal != animal) continue;
+                auto at = [&track](int64_t frame) {
+                    return std::lower_bound(
+                               track.begin(), track.end(), frame,
+                               [](const Coordinate& c, int64_t f) { return c.Frame_N < f; }) -
+                           track.begin();
+                };
+                const auto from = static_cast<size_t>(at(s.first_frame));
+                const auto to = static_cast<size_t>(at(s.last_frame + 1));
+                if (from < to) ranges.emplace_back(from, to);
+            }
+        }
+        if (ranges.empty()) {
+            first->setText(translate("No uncertain frames"));
+            last->clear();
+            return;
+        }
+        std::sort(ranges.begin(), ranges.end());
+        const auto current = static_cast<size_t>(start->value());
+        auto next = std::find_if(ranges.begin(), ranges.end(),
+                                 [current](const auto& r) { return r.first > current; });
+        if (next == ranges.end()) next = ranges.begin();
+        {
+            const QSignalBlocker quiet_start(start);
+            const QSignalBlocker quiet_end(end);
+            end->setValue(static_cast<int>(next->second));
+            start->setValue(static_cast<int>(next->first));
+        }
+        draw(track, next->second);
+    }
+
     bool remove_from(const Track& track, size_t from, size_t to) const {
         auto result = remove_time_range(track, from, to);
         if (!result) {
@@ -265,6 +306,15 @@ void open_editor(bool multiple) {
     controls->addWidget(editor->end, row, 0);
     controls->addWidget(editor->last, row++, 1);
     controls->addWidget(remove, row++, 0, 1, 2);
+    if (multiple) {
+        // Positions the tracker carried over rather than saw are the ones
+        // most worth a look.
+        auto* next = new QPushButton(translate("Next Uncertain"), window);
+        next->setObjectName("next_uncertain");
+        QObject::connect(next, &QPushButton::clicked, window,
+                         [editor] { editor->next_uncertain(); });
+        controls->addWidget(next, row++, 0, 1, 2);
+    }
     auto* layout = new QVBoxLayout(window);
     layout->addWidget(editor->picture, 1);
     layout->addLayout(controls);

@@ -11,7 +11,8 @@ namespace velt::gui {
 void time_edit();
 
 // Pairwise > Edit by Time, registered as "time_edit_mul"; starts on animal 1
-// and offers every animal of the file.
+// and offers every animal of the file. "Next Uncertain" selects the chosen
+// animal's next stretch of frames listed in "<video stem>.uncertain.csv".
 void time_edit_mul();
 
 }  // namespace velt::gui

@@ -1,5 +1,6 @@
 #include "gui/tracking/pairwise_form.hpp"
 
+#include <QCheckBox>
 #include <QLineEdit>
 
 #include "core/tracking/data_targets.hpp"
@@ -30,6 +31,10 @@ void on_pairwise_process() {
     QLineEdit* threshold = text_field("threshold", start.threshold);
     QLineEdit* animals = text_field("animals", start.animals);
     QLineEdit* blur = text_field("blur", start.blur);
+    // Unchecked, the nearest rule of velt-track's default; checked, what
+    // velt-track --identity motion does, to the byte.
+    auto* keep_identities = new QCheckBox(translate("Keep identities through contacts"));
+    keep_identities->setObjectName("keep_identities");
 
     auto* form = new CompareForm([=] {
         PairwiseTexts typed;
@@ -37,7 +42,9 @@ void on_pairwise_process() {
         typed.threshold = threshold->text();
         typed.animals = animals->text();
         typed.blur = blur->text();
-        const FormValues values = convert_pairwise_form(typed);
+        FormValues values = convert_pairwise_form(typed);
+        values.params.identity =
+            keep_identities->isChecked() ? IdentityRule::motion : IdentityRule::nearest;
         for (const QString& error : values.errors) handle_error(error);
         if (values.refused) return false;
         const std::string video = typed.video.trimmed().toStdString();
@@ -54,6 +61,7 @@ void on_pairwise_process() {
     form->add_row("Threshold:", threshold);
     form->add_row("Animal Count:", animals);
     form->add_row("Blur Strength:", blur);
+    form->add_row(QString(), keep_identities);
     form->open_form();
 }
 

@@ -1,0 +1,99 @@
+// velt-track --identity: how several animals keep their identities.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/cli_options.hpp"
+#include "cli/velt_track.hpp"
+#include "core/common/file_io.hpp"
+#include "core/tracking/uncertain_report.hpp"
+#include "fixtures/read_text.hpp"
+#include "fixtures/temp_dir.hpp"
+#include "fixtures/video_fixture.hpp"
+
+using velt::testing::read_text;
+using velt::testing::TempDir;
+using velt::testing::VideoRecipe;
+
+namespace {
+
+// Two animals that walk towards each other on one line and lie on top of
+// each other for a few frames halfway, so one of them is not seen there.
+VideoRecipe two_passing() {
+    VideoRecipe recipe;
+    recipe.size = {120, 72};
+    recipe.frame_count = 30;
+    recipe.blobs.push_back({.start = {10, 36}, .legs = {{{110, 36}, 30}}});
+    recipe.blobs.push_back({.start = {110, 36}, .legs = {{{10, 36}, 30}}});
+    return recipe;
+}
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+Outcome run(const std::vector<std::string>& args) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const std::atomic<bool> interrupt{false};
+    const int status = velt::cli::run_velt_track(args, out, err, interrupt, false);
+    return {status, out.str(), err.str()};
+}
+
+}  // namespace
+
+TEST(VeltTrackIdentity, ParsedWithAnimalsOnly) {
+    auto motion = velt::cli::parse_cli(
+        std::vector<std::string>{"--animals", "3", "--identity", "motion", "a.avi"});
+    ASSERT_TRUE(motion.ok()) << motion.error();
+    EXPECT_EQ(motion->params.identity, velt::IdentityRule::motion);
+    auto fallback = velt::cli::parse_cli(std::vector<std::string>{"--animals", "3", "a.avi"});
+    ASSERT_TRUE(fallback.ok()) << fallback.error();
+    EXPECT_EQ(fallback->params.identity, velt::IdentityRule::nearest);
+
+    const std::vector<std::vector<std::string>> refused = {
+        {"--identity", "motion", "a.avi"},
+        {"--animals", "1", "--identity=nearest", "a.avi"},
+        {"--animals", "2", "--identity", "colour", "a.avi"},
+    };
+    for (const auto& args : refused) {
+        const Outcome outcome = run(args);
+        EXPECT_EQ(outcome.status, velt::cli::exit_usage) << args[args.size() - 2];
+        EXPECT_NE(outcome.err.find("--identity"), std::string::npos) << outcome.err;
+    }
+}
+
+TEST(VeltTrackIdentity, MotionListsUncertainFramesAndNearestRemovesTheList) {
+    TempDir dir;
+    const auto video = velt::testing::write_test_video(dir / "pass.mkv", two_passing());
+    const std::string path = video.path().string();
+    const std::string list = (dir / "pass.uncertain.csv").string();
+
+    const Outcome nearest_first = run({"-q", "--animals", "2", path});
+    ASSERT_EQ(nearest_first.status, velt::cli::exit_tracked) << nearest_first.err;
+    const std::string nearest_data = read_text(dir / "pass.data");
+    EXPECT_FALSE(std::filesystem::exists(list));
+    EXPECT_EQ(nearest_first.err.find("uncertain"), std::string::npos);
+
+    const Outcome motion = run({"-q", "--animals", "2", "--identity", "motion", path});
+    ASSERT_EQ(motion.status, velt::cli::exit_tracked) << motion.err;
+    const std::vector<velt::UncertainStretch> stretches = velt::parse_uncertain(read_text(list));
+    ASSERT_FALSE(stretches.empty());
+    EXPECT_NE(motion.err.find(velt::uncertain_summary(path, stretches)), std::string::npos)
+        << motion.err;
+    EXPECT_EQ(read_text(list).rfind("animal,first_frame,last_frame,reason\n", 0), 0u);
+    // Every frame has a line in both blocks: 30 lines each.
+    const std::string motion_data = read_text(dir / "pass.data");
+    EXPECT_NE(motion_data, nearest_data);
+
+    const Outcome nearest_again = run({"-q", "--animals", "2", "--identity", "nearest", path});
+    ASSERT_EQ(nearest_again.status, velt::cli::exit_tracked) << nearest_again.err;
+    EXPECT_EQ(read_text(dir / "pass.data"), nearest_data);
+    EXPECT_FALSE(std::filesystem::exists(list));
+}

@@ -1,0 +1,142 @@
+// Pairwise > Process with "Keep identities through contacts": the animals
+// keep their identities by motion, exactly as velt-track --identity motion.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QtTest>
+#include <atomic>
+#include <filesystem>
+#include <sstream>
+
+#include "cli/velt_track.hpp"
+#include "core/common/file_io.hpp"
+#include "core/track/coordinate_reader.hpp"
+#include "core/track/data_file.hpp"
+#include "core/tracking/uncertain_report.hpp"
+#include "fixtures/gui_helpers.hpp"
+#include "fixtures/temp_dir.hpp"
+#include "fixtures/video_fixture.hpp"
+#include "gui/base/document.hpp"
+#include "gui/base/state.hpp"
+#include "gui/shell/video_selection.hpp"
+#include "gui/tracking/process_forms.hpp"
+#include "gui/widgets/compare_form.hpp"
+#include "main_window_session.hpp"
+
+namespace fs = std::filesystem;
+using velt::gui::CompareForm;
+using velt::gui::state;
+
+namespace {
+
+constexpr int run_timeout_ms = 60000;
+
+// Two animals that walk towards each other on one line and pass through
+// each other halfway.
+velt::testing::VideoRecipe two_passing() {
+    velt::testing::VideoRecipe recipe;
+    recipe.size = {120, 72};
+    recipe.frame_count = 30;
+    recipe.blobs.push_back({.start = {10, 36}, .legs = {{{110, 36}, 30}}});
+    recipe.blobs.push_back({.start = {110, 36}, .legs = {{{10, 36}, 30}}});
+    return recipe;
+}
+
+QString file_text(const std::string& path) {
+    auto text = velt::read_file(path);
+    return text.ok() ? QString::fromStdString(*text) : QString();
+}
+
+}  // namespace
+
+class PairwiseIdentityTest : public QObject {
+    Q_OBJECT
+
+private:
+    velt::testing::TempDir work;
+    velt::testing::MainWindowSession session;
+
+private slots:
+    void init() { session.start(QString::fromStdString(work.path().string())); }
+
+    void cleanup() {
+        QTRY_VERIFY_WITH_TIMEOUT(!velt::gui::tracking_running(), run_timeout_ms);
+        session.stop();
+    }
+
+    void checked_box_tracks_like_velt_track_by_motion() {
+        const auto video = velt::testing::write_test_video(work / "pass.mkv", two_passing());
+        session.next_choice = QString::fromStdString(video.path().string());
+        velt::gui::on_pairwise_select();
+        velt::testing::menu_action("Pairwise", "Process")->trigger();
+        auto* form = velt::testing::visible_form<CompareForm>();
+        QVERIFY(form);
+        auto* keep = form->findChild<QCheckBox*>("keep_identities");
+        QVERIFY(keep);
+        QCOMPARE(keep->text(), QString("Keep identities through contacts"));
+        QVERIFY(!keep->isChecked());
+        QTest::mouseClick(keep, Qt::LeftButton);
+        QVERIFY(keep->isChecked());
+        QTest::mouseClick(form->compare_button(), Qt::LeftButton);
+        QTRY_VERIFY(!velt::testing::visible_form<CompareForm>());
+        QTRY_VERIFY_WITH_TIMEOUT(!velt::gui::tracking_running(), run_timeout_ms);
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
+
+        const QString written = file_text(velt::fname_to_data(video.path().string()));
+        QVERIFY(written.contains("\nAnimals: 2\n[\n1: "));
+        const QString list = file_text((work / "pass.uncertain.csv").string());
+        QVERIFY(list.startsWith("animal,first_frame,last_frame,reason\n"));
+
+        const fs::path copy = work / "pass-cli.mkv";
+        fs::copy_file(video.path(), copy);
+        std::ostringstream out;
+        std::ostringstream err;
+        const std::atomic<bool> interrupt{false};
+        const std::vector<std::string> args{"--quiet",    "--animals", "2",
+                                            "--identity", "motion",    copy.string()};
+        QCOMPARE(velt::cli::run_velt_track(args, out, err, interrupt, false),
+                 velt::cli::exit_tracked);
+        QCOMPARE(file_text(velt::fname_to_data(copy.string())), written);
+        QCOMPARE(file_text((work / "pass-cli.uncertain.csv").string()), list);
+
+        // Pairwise > Edit by Time selects the listed stretches one by one.
+        const auto stretches = velt::parse_uncertain(list.toStdString());
+        QVERIFY(!stretches.empty());
+        const velt::UncertainStretch& listed = stretches.front();
+        velt::testing::menu_action("Pairwise", "Edit by Time")->trigger();
+        QWidget* editor = state().windows.value("time_edit_mul");
+        QVERIFY(editor);
+        editor->findChild<QComboBox*>("animal")->setCurrentText(QString::number(listed.animal));
+        auto* next = editor->findChild<QPushButton*>("next_uncertain");
+        QVERIFY(next);
+        QCOMPARE(next->text(), QString("Next Uncertain"));
+        QTest::mouseClick(next, Qt::LeftButton);
+        const auto track = velt::get_coordinates_mul(document().data_text(), listed.animal);
+        auto* start = editor->findChild<QSlider*>("start");
+        auto* end = editor->findChild<QSlider*>("end");
+        QCOMPARE(track.at(static_cast<size_t>(start->value())).Frame_N, listed.first_frame);
+        QCOMPARE(track.at(static_cast<size_t>(end->value()) - 1).Frame_N, listed.last_frame);
+    }
+
+    void next_uncertain_says_when_nothing_is_listed() {
+        const auto video = velt::testing::write_test_video(work / "apart.mkv", two_passing());
+        session.next_choice = QString::fromStdString(video.path().string());
+        velt::gui::on_pairwise_select();
+        velt::testing::menu_action("Pairwise", "Process")->trigger();
+        auto* form = velt::testing::visible_form<CompareForm>();
+        QVERIFY(form);
+        QTest::mouseClick(form->compare_button(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!velt::gui::tracking_running(), run_timeout_ms);
+        QVERIFY(!fs::exists(work / "apart.uncertain.csv"));
+        velt::testing::menu_action("Pairwise", "Edit by Time")->trigger();
+        QWidget* editor = state().windows.value("time_edit_mul");
+        QVERIFY(editor);
+        QTest::mouseClick(editor->findChild<QPushButton*>("next_uncertain"), Qt::LeftButton);
+        QCOMPARE(editor->findChild<QLabel*>("start_frame")->text(), QString("No uncertain frames"));
+    }
+};
+
+QTEST_MAIN(PairwiseIdentityTest)
+#include "pairwise_identity_test.moc"
