@@ -7,6 +7,7 @@
 #include "gui/base/document.hpp"
 #include "gui/base/output.hpp"
 #include "gui/base/state.hpp"
+#include "gui/base/translate.hpp"
 #include "gui/tracking/form_values.hpp"
 #include "gui/tracking/process_forms.hpp"
 #include "gui/widgets/compare_form.hpp"
