@@ -113,7 +113,8 @@ private slots:
         QVERIFY(next);
         QCOMPARE(next->text(), QString("Next Uncertain"));
         QTest::mouseClick(next, Qt::LeftButton);
-        const auto track = velt::get_coordinates_mul(gui::document().data_text(), listed.animal);
+        const auto track =
+            velt::get_coordinates_mul(velt::gui::document().data_text(), listed.animal);
         auto* start = editor->findChild<QSlider*>("start");
         auto* end = editor->findChild<QSlider*>("end");
         QCOMPARE(track.at(static_cast<size_t>(start->value())).Frame_N, listed.first_frame);
