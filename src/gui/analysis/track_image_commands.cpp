@@ -35,7 +35,7 @@ void show_drawing(const Result<cv::Mat>& drawing) {
 // is empty.
 Result<std::string> current_data() {
     if (!document().data_text().empty()) return document().data_text();
-    return read_file(fname_to_data(document().video_path()));
+    return read_file(document().data_path());
 }
 
 }  // namespace

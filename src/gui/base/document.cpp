@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "core/common/file_io.hpp"
+#include "core/track/arena_files.hpp"
 #include "core/track/data_file.hpp"
 #include "core/track/data_writer.hpp"
 #include "gui/base/dialogs.hpp"
@@ -12,13 +13,21 @@
 namespace velt::gui {
 
 std::string Document::data_path() const {
-    return video_path_.empty() ? std::string() : fname_to_data(video_path_);
+    if (video_path_.empty()) return {};
+    return arena_.empty() ? fname_to_data(video_path_) : arena_data_path(video_path_, arena_);
+}
+
+void Document::set_arenas(std::vector<std::string> names) {
+    arenas_ = std::move(names);
+    arena_ = arenas_.empty() ? std::string() : arenas_.front();
+    emit arenas_changed();
 }
 
 void Document::set_video(std::string path) {
     // The steps that can be undone belong to the data file of one video.
     if (path != video_path_) history_.clear();
     mask_image_.reset();
+    if (!arenas_.empty()) set_arenas({});
     rename_video(std::move(path));
 }
 

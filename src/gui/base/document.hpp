@@ -14,6 +14,7 @@
 #include <opencv2/core.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/common/result.hpp"
 #include "core/track/header_fields.hpp"
@@ -28,8 +29,14 @@ class Document : public QObject {
 
 public:
     const std::string& video_path() const { return video_path_; }
-    // The data file of the current video; empty without a video.
+    // The data file shown: the current video's, or with an arena chosen that
+    // arena's; empty without a video.
     std::string data_path() const;
+    // The arenas of the current video (its "<video stem>.arenas" file), in
+    // order; none when the video has none.
+    const std::vector<std::string>& arenas() const { return arenas_; }
+    // The arena whose data file is shown; empty for the whole video.
+    const std::string& arena() const { return arena_; }
     const std::string& data_text() const { return data_text_; }
     int animal_id() const { return animal_id_; }
     // Whether the current video's data file is shown in the track view.
@@ -71,6 +78,11 @@ public:
     void set_data_text_unshown(std::string text);
     // The text of the current video's data file; empty when it cannot be read.
     std::string read_data_text() const;
+
+    // The current video's arenas: the first one becomes the one shown.
+    void set_arenas(std::vector<std::string> names);
+    // Shows the data file of the arena `name` (empty: the whole video's).
+    void set_arena(std::string name) { arena_ = std::move(name); }
 
     void set_data_flag(bool shown) { data_flag_ = shown; }
     void set_animal_id(int animal) { animal_id_ = animal; }
@@ -128,6 +140,7 @@ signals:
     void data_shown();
     void data_hidden();
     void animals_changed();
+    void arenas_changed();
     // Undo or redo rewrote the data file; `status` says which step.
     void rewound(const QString& status);
     // Undo or redo found no step to take.
@@ -139,6 +152,8 @@ private:
     void step(UndoHistory::Direction direction);
 
     std::string video_path_;
+    std::vector<std::string> arenas_;
+    std::string arena_;
     std::string data_text_;
     int animal_id_ = 1;
     bool data_flag_ = false;

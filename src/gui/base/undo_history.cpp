@@ -5,7 +5,6 @@
 #include <QKeyEvent>
 
 #include "core/common/file_io.hpp"
-#include "core/track/data_file.hpp"
 #include "gui/base/document.hpp"
 #include "gui/base/translate.hpp"
 
@@ -122,8 +121,8 @@ void UndoHistory::clear() {
     redo_names_.clear();
 }
 
-DataFileSnapshot::DataFileSnapshot(const std::string& video_path)
-    : data_path_(video_path.empty() ? std::string() : fname_to_data(video_path)),
+DataFileSnapshot::DataFileSnapshot(std::string data_path)
+    : data_path_(std::move(data_path)),
       before_(data_path_.empty() ? std::nullopt : text_on_disk(data_path_)),
       command_(last_command()),
       version_(document().undo_version()) {}

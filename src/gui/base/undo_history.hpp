@@ -55,8 +55,8 @@ private:
 // does not make through the document (a tracking run writes its own file).
 class DataFileSnapshot {
 public:
-    // The data file of the video at `video_path`.
-    explicit DataFileSnapshot(const std::string& video_path);
+    // The data file at `data_path`.
+    explicit DataFileSnapshot(std::string data_path);
 
     // Once the file has been rewritten: when it belongs to the current video
     // and changed, the document's history keeps the text it replaced, under

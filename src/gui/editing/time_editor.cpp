@@ -167,7 +167,7 @@ struct TimeEditor {
     // selection's start, from the list the tracker wrote beside the data
     // file; after the last one, the first again.
     void next_uncertain() const {
-        auto text = read_file(uncertain_path(fname_to_data(document().video_path())));
+        auto text = read_file(uncertain_path(document().data_path()));
         const Track track = list();
         std::vector<std::pair<size_t, size_t>> ranges;
         if (text) {
@@ -217,7 +217,7 @@ struct TimeEditor {
     bool remove_for_animal(size_t from, size_t to) const {
         std::string text = document().data_text();
         if (text.empty()) {
-            auto content = read_file(fname_to_data(document().video_path()));
+            auto content = read_file(document().data_path());
             if (!content) {
                 show_error(window, QString::fromStdString(content.error()));
                 return false;
@@ -251,7 +251,7 @@ QSlider* new_slider(const QString& name, int maximum, int value, QWidget* window
 QStringList animal_options() {
     std::string text = document().data_text();
     if (text.empty()) {
-        auto content = read_file(fname_to_data(document().video_path()));
+        auto content = read_file(document().data_path());
         if (content) text = std::move(*content);
     }
     const size_t blocks = std::max<size_t>(read_all_blocks(text).size(), 1);

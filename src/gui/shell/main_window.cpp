@@ -71,6 +71,30 @@ QPushButton* make_button(const QString& english, const QString& name, std::funct
     return button;
 }
 
+// The Arena select: shown only for a video with arenas, whose data files it
+// switches between.
+void add_arena_select(QWidget* container, QHBoxLayout* layout) {
+    auto* label = new QLabel(translate("Arena:"), container);
+    label->setObjectName("arena_label");
+    auto* select = new QComboBox(container);
+    select->setObjectName("arena_select");
+    label->setVisible(false);
+    select->setVisible(false);
+    layout->addWidget(label);
+    layout->addWidget(select, 1);
+    QObject::connect(select, &QComboBox::currentTextChanged, select, &on_arena_changed);
+    QObject::connect(&document(), &Document::arenas_changed, select, [label, select] {
+        const QSignalBlocker quiet(select);
+        select->clear();
+        for (const std::string& name : document().arenas())
+            select->addItem(QString::fromStdString(name));
+        select->setCurrentText(QString::fromStdString(document().arena()));
+        const bool any = !document().arenas().empty();
+        label->setVisible(any);
+        select->setVisible(any);
+    });
+}
+
 QWidget* make_selector(QWidget* parent) {
     auto& st = state();
     auto* container = new QWidget(parent);
@@ -87,6 +111,7 @@ QWidget* make_selector(QWidget* parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new QLabel("Animal ID:", container));
     layout->addWidget(select, 1);
+    add_arena_select(container, layout);
     st.containers["selector"] = container;
     select->setCurrentIndex(0);
     return container;

@@ -26,6 +26,7 @@
 #include "gui/track/export_csv.hpp"
 #include "gui/tracking/pairwise_form.hpp"
 #include "gui/tracking/process_forms.hpp"
+#include "gui/vid/arenas_window.hpp"
 #include "gui/vid/background_editor.hpp"
 #include "gui/vid/mask_window.hpp"
 #include "gui/widgets/calibrate_window.hpp"
@@ -111,6 +112,7 @@ QMenuBar* load_menu() {
     add_item(settings, "Set Mask", Label::Translated, [] { on_mask(); });
     add_item(settings, "Language", Label::Translated, [] { on_language(); });
     add_item(settings, "Custom Background", Label::Translated, [] { on_background(); });
+    add_item(settings, "Arenas", Label::Translated, [] { on_arenas(); });
 
     QMenu* pairwise = add_menu(bar, "Pairwise", Label::AsWritten);
     add_item(pairwise, "Distance", Label::AsWritten, [] { on_pairwise_time(); });

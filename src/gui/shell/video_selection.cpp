@@ -24,6 +24,7 @@
 #include "gui/base/state.hpp"
 #include "gui/shell/menu.hpp"
 #include "gui/shell/recent_menu.hpp"
+#include "gui/vid/arenas_window.hpp"
 #include "gui/vid/background.hpp"
 
 namespace velt::gui {
@@ -116,6 +117,7 @@ bool make_current(const QString& chosen, QImage& first_frame) {
         return false;
     }
     document().set_video(std::move(*video));
+    load_video_arenas();
     first_frame = std::move(frame.value());
     return true;
 }
@@ -148,8 +150,7 @@ void on_select() {
     if (chosen.isEmpty()) return;
     QImage first_frame;
     if (!make_current(chosen, first_frame)) return;
-    if (std::filesystem::exists(fname_to_data(document().video_path())))
-        document().set_data_flag(true);
+    if (std::filesystem::exists(document().data_path())) document().set_data_flag(true);
     reopen_with_frame(first_frame, true, false);
 }
 
@@ -206,7 +207,7 @@ void recover_current_video() {
 void show_coords_gradually_mul() {
     auto& st = state();
     if (!document().data_flag() || document().video_path().empty() ||
-        !std::filesystem::exists(fname_to_data(document().video_path()))) {
+        !std::filesystem::exists(document().data_path())) {
         document().set_data_flag(false);
         return;
     }
@@ -237,6 +238,22 @@ void update_gui_file() {
     set_slider_maximum(static_cast<long long>(written->old_block_size) - 1);
     document().set_covered_range(written->range);
     if (written->changed) document().set_data_text_unshown(std::move(written->text));
+}
+
+void on_arena_changed(const QString& name) {
+    if (name.isEmpty() || name.toStdString() == document().arena()) return;
+    document().set_arena(name.toStdString());
+    std::error_code error;
+    document().set_data_flag(std::filesystem::exists(document().data_path(), error));
+    document().set_data_text_unshown(document().read_data_text());
+    refresh_animal_options();
+    if (QSlider* s = slider()) {
+        const QSignalBlocker quiet(s);
+        s->setValue(0);
+    }
+    document().hide_data_text();
+    document().show_data_text();
+    on_draw(true);
 }
 
 void on_animal_changed(const QString& option) {

@@ -31,6 +31,10 @@ void update_gui_file();
 // chosen animal stays chosen while the data holds it, else the first is.
 void refresh_animal_options();
 
+// The Arena select's change handler: the arena's data file becomes the one
+// shown, edited and analysed.
+void on_arena_changed(const QString& name);
+
 // The Animal ID select's change handler.
 void on_animal_changed(const QString& option);
 

@@ -51,7 +51,7 @@ Track get_coordinates_mul(bool from_track_view, int64_t n) {
     if (from_track_view && view.empty()) return {};
     std::string text = document().data_text();
     if (text.empty()) {
-        auto content = read_file(fname_to_data(document().video_path()));
+        auto content = read_file(document().data_path());
         if (!content) {
             report(content.error());
             return {};

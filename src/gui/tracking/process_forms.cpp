@@ -8,8 +8,10 @@
 #include <memory>
 
 #include "core/common/file_io.hpp"
+#include "core/track/arena_files.hpp"
 #include "core/track/data_file.hpp"
 #include "core/track/track_view.hpp"
+#include "core/tracking/arenas_file.hpp"
 #include "core/tracking/data_targets.hpp"
 #include "core/tracking/parallel_frames.hpp"
 #include "gui/analysis/track_image_commands.hpp"
@@ -43,7 +45,7 @@ void refresh_main_window(TrackingKind kind, const RunResult& result, bool keep_u
         if (auto first = get_first_frame(document().video_path()); first.ok())
             show_in_display(*first);
     }
-    const std::string data_path = fname_to_data(document().video_path());
+    const std::string data_path = document().data_path();
     if (kind != TrackingKind::diff_process && std::filesystem::exists(data_path))
         document().set_data_flag(true);
     document().set_data_text(keep_unwritten_text ? result.data_text : document().read_data_text());
@@ -130,6 +132,16 @@ void open_form(TrackingKind kind, const FormTexts& texts);
 }  // namespace
 
 void start_run(TrackingKind kind, const std::string& video, const TrackerParams& params) {
+    // With arenas drawn, File > Process tracks them all in one run.
+    std::vector<ArenaShape> arenas;
+    if (kind == TrackingKind::process && !document().arenas().empty()) {
+        auto loaded = load_arenas(arenas_file_path(video));
+        if (!loaded) {
+            handle_error(loaded.error());
+            return;
+        }
+        arenas = std::move(*loaded);
+    }
     auto& st = state();
     if (kind != TrackingKind::pairwise) document().set_coord_format(params.coord_template);
 
@@ -163,6 +175,7 @@ void start_run(TrackingKind kind, const std::string& video, const TrackerParams&
     active_job = new TrackingJob(job_method(kind), std::move(input), std::move(background),
                                  std::move(sinks), qApp);
     *own_job = active_job;
+    if (!arenas.empty()) active_job->set_arenas(std::move(arenas), document().data_path());
     active_job->start();
     // The methods that track against a background may follow its ghost.
     if (kind != TrackingKind::diff_process) tell_of_ghost(video);

@@ -3,6 +3,7 @@
 #include <QMetaObject>
 
 #include "core/common/diagnostics.hpp"
+#include "core/track/data_file.hpp"
 #include "core/tracking/absolute_tracker.hpp"
 #include "core/tracking/differential_tracker.hpp"
 #include "core/tracking/multi_tracker.hpp"
@@ -15,7 +16,7 @@ TrackingJob::TrackingJob(Method method, RunInput input, BackgroundSource backgro
     : QObject(parent),
       method_(method),
       input_(std::move(input)),
-      before_run_(input_.video_path),
+      before_run_(fname_to_data(input_.video_path)),
       background_(std::move(background)),
       sinks_(std::move(sinks)) {}
 
@@ -41,6 +42,36 @@ void TrackingJob::start() {
 
 void TrackingJob::cancel() { cancel_ = true; }
 
+void TrackingJob::set_arenas(std::vector<ArenaShape> arenas, std::string shown) {
+    if (started_) return;
+    arenas_ = std::move(arenas);
+    shown_arena_file_ = std::move(shown);
+    before_run_ = DataFileSnapshot(shown_arena_file_);
+}
+
+namespace {
+
+// The run over several arenas as the windows take a run: the video's
+// outcome, the shown arena's data file and text, the first write that
+// failed, and every warning.
+RunResult as_one_run(ArenasResult arenas, const std::string& shown) {
+    RunResult result = std::move(arenas.video);
+    std::string warnings = result.warning;
+    for (RunResult& arena : arenas.arenas) {
+        if (!arena.warning.empty()) warnings += (warnings.empty() ? "" : "\n") + arena.warning;
+        if (!arena.write_status.ok() && result.write_status.ok())
+            result.write_status = arena.write_status;
+        if (arena.data_path != shown) continue;
+        result.data_path = arena.data_path;
+        result.data_text = std::move(arena.data_text);
+        result.header = arena.header;
+    }
+    result.warning = std::move(warnings);
+    return result;
+}
+
+}  // namespace
+
 RunResult TrackingJob::run() {
     RunCallbacks callbacks;
     callbacks.cancel = &cancel_;
@@ -65,6 +96,11 @@ RunResult TrackingJob::run() {
     callbacks.diagnostic = [](const std::string& line) { diagnostic_line(line); };
 
     if (run_override_) return run_override_(callbacks);
+    if (!arenas_.empty()) {
+        return as_one_run(
+            track_arenas(input_, arenas_, method_ == Method::differential, background_, callbacks),
+            shown_arena_file_);
+    }
     switch (method_) {
         case Method::differential:
             return process_diff(input_, callbacks);

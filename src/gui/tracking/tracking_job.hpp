@@ -10,7 +10,10 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
+#include "core/tracking/arena_run.hpp"
 #include "core/tracking/tracking_run.hpp"
 #include "gui/base/background_work.hpp"
 #include "gui/base/undo_history.hpp"
@@ -47,6 +50,10 @@ public:
         run_override_ = std::move(run);
     }
     const std::string& video_path() const { return input_.video_path; }
+    // Tracks `arenas` of the video in the one run (before start), each into
+    // its own data file; the run's result tells of the arena whose data file
+    // is `shown`, and its warnings of every arena.
+    void set_arenas(std::vector<ArenaShape> arenas, std::string shown);
 
 private:
     RunResult run();  // on the worker thread
@@ -56,8 +63,10 @@ private:
 
     const Method method_;
     const RunInput input_;
-    // The data file before the run, so that the run can be undone.
-    const DataFileSnapshot before_run_;
+    // The data file shown before the run, so that the run can be undone.
+    DataFileSnapshot before_run_;
+    std::vector<ArenaShape> arenas_;
+    std::string shown_arena_file_;
     const BackgroundSource background_;
     const Sinks sinks_;
     std::atomic<bool> cancel_{false};

@@ -11,7 +11,11 @@
 #include "core/geometry/shape_texts.hpp"
 #include "core/track/arena_files.hpp"
 #include "core/tracking/arenas_file.hpp"
+#include "gui/base/document.hpp"
+#include "gui/base/output.hpp"
+#include "gui/base/state.hpp"
 #include "gui/base/translate.hpp"
+#include "gui/vid/background.hpp"
 #include "gui/widgets/custom_calib_serial.hpp"
 
 namespace velt::gui {
@@ -47,6 +51,39 @@ ArenasWindow::ArenasWindow(const QImage& background, std::string video_path, QWi
 
     picker_->Draw();
     resize(background.width(), background.height() + 96);
+}
+
+void on_arenas() {
+    if (!document().require_video("Arenas")) return;
+    auto* window =
+        new ArenasWindow(background_picture(get_bg(), "arenas"), document().video_path());
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    state().windows["arenas"] = window;
+    QObject::connect(window, &ArenasWindow::saved, window, [] {
+        load_video_arenas();
+        std::error_code error;
+        document().set_data_flag(std::filesystem::exists(document().data_path(), error));
+        document().set_data_text(document().read_data_text());
+    });
+    window->show();
+}
+
+void load_video_arenas() {
+    const std::string path = arenas_file_path(document().video_path());
+    std::error_code error;
+    if (document().video_path().empty() || !std::filesystem::exists(path, error)) {
+        document().set_arenas({});
+        return;
+    }
+    auto arenas = load_arenas(path);
+    if (!arenas) {
+        document().set_arenas({});
+        handle_error(arenas.error());
+        return;
+    }
+    std::vector<std::string> names;
+    for (const ArenaShape& arena : *arenas) names.push_back(arena.name);
+    document().set_arenas(std::move(names));
 }
 
 std::vector<std::string> ArenasWindow::names() const {

@@ -51,4 +51,12 @@ private:
     std::vector<std::string> names_;
 };
 
+// Settings > Arenas: the window over the current video's background; once
+// saved, the arenas become the current video's.
+void on_arenas();
+
+// Makes the arenas saved beside the current video its arenas, the first one
+// shown; a file that cannot be read is reported and leaves none.
+void load_video_arenas();
+
 }  // namespace velt::gui

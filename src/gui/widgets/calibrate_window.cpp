@@ -30,7 +30,7 @@ namespace {
 std::string open_track_file() {
     const std::string& video = document().video_path();
     if (video.empty() || document().data_text().empty()) return {};
-    std::string path = fname_to_data(video);
+    std::string path = document().data_path();
     std::error_code error;
     return std::filesystem::is_regular_file(path, error) ? path : std::string();
 }
