@@ -113,7 +113,7 @@ private slots:
                  QStringList({"Изображение", "Сохранить Изображение", "Многоугольник", "Сводка",
                               "Order", "Активность", "Секторы", "Пересечения", "Draw Paths"}));
         QCOMPARE(labels_of(menu_named(bar, "Settings")->actions()),
-                 QStringList({"Выставить Маску", "Язык", "Настраиваемый Фон"}));
+                 QStringList({"Выставить Маску", "Язык", "Настраиваемый Фон", "Арены"}));
         QCOMPARE(labels_of(menu_named(bar, "Pairwise")->actions()).at(5),
                  QString("Изменить по Времени"));
         QCOMPARE(labels_of(menu_named(bar, "Export")->actions()), QStringList({"As CSV"}));
