@@ -12,8 +12,11 @@
 // ("held"); either way the frame is listed as uncertain and the block still
 // has its line. The gate widens with every frame an animal is missed, and an
 // animal missed for more than `lost_frames` frames, like one never seen, may
-// take any detection no other animal took. Delta is the distance from the
-// animal's previous written position, 0 for its first.
+// take any detection no other animal took. Where animals lie so close that
+// their region looks smaller than their number, the region is split among
+// the animals predicted in it (add_regions), and those frames are listed as
+// uncertain too ("shared"). Delta is the distance from the animal's previous
+// written position, 0 for its first.
 
 #include <cstdint>
 #include <opencv2/core.hpp>
