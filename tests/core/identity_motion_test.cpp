@@ -4,7 +4,10 @@
 
 #include <cmath>
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 #include <vector>
+
+#include "core/tracking/regions.hpp"
 
 using velt::MotionAssignment;
 using velt::MotionRules;
@@ -161,6 +164,68 @@ TEST(MotionAssignment, AnimalsNotSeenYetJoinLater) {
     EXPECT_EQ(tracks[1][0].Frame_N, 3);
     EXPECT_EQ(at(tracks[1], 0), cv::Point(80, 80));
     EXPECT_DOUBLE_EQ(tracks[0][1].Delta, 2.0);
+}
+
+// Three animals walk in from three sides, lie together for 20 frames so
+// close that their one region has the area of two, and walk off again; a
+// fourth stands apart. Every animal keeps its own block, and its position
+// stays on it while they lie together: the region is split among the three
+// animals seen going into it, and those frames are listed as uncertain.
+TEST(MotionAssignment, ThreeAnimalsLyingInOneRegionPartWithTheirIdentities) {
+    const std::vector<cv::Point2d> meeting{{100, 66}, {103, 72}, {97, 72}};
+    const std::vector<cv::Point2d> away{{0, -1}, {0.866, 0.5}, {-0.866, 0.5}};
+    const cv::Point apart(30, 30);
+    std::vector<std::vector<cv::Point>> truth;
+    for (int f = 0; f < 46; ++f) {
+        const double out = f < 10 ? 4.0 * (10 - f) : (f < 30 ? 0.0 : 4.0 * (f - 29));
+        std::vector<cv::Point> frame;
+        for (size_t k = 0; k < meeting.size(); ++k) {
+            const cv::Point2d p = meeting[k] + away[k] * out;
+            frame.emplace_back(static_cast<int>(std::lround(p.x)),
+                               static_cast<int>(std::lround(p.y)));
+        }
+        frame.push_back(apart);
+        truth.push_back(frame);
+    }
+    MotionAssignment assignment(4, {});
+    std::vector<std::vector<cv::Point>> regions;
+    std::vector<int> holds;
+    for (size_t f = 0; f < truth.size(); ++f) {
+        cv::Mat difference(140, 200, CV_8UC1, cv::Scalar(0));
+        for (const cv::Point p : truth[f])
+            cv::circle(difference, p, 6, cv::Scalar(120), cv::FILLED);
+        velt::find_region_pixels(difference, 4, 0.0, regions, holds);
+        if (f == 20) {
+            ASSERT_EQ(holds, (std::vector<int>{2, 1})) << "the three must look like two by area";
+        }
+        assignment.add_regions(static_cast<int64_t>(f) + 1, regions, holds);
+    }
+    // The first frame numbers the animals in the order of their regions.
+    const auto& tracks = assignment.tracks();
+    std::vector<size_t> block_of(4);
+    for (size_t k = 0; k < 4; ++k) {
+        for (size_t b = 0; b < 4; ++b) {
+            if (at(tracks[b], 0) == truth[0][k]) block_of[k] = b;
+        }
+    }
+    for (size_t k = 0; k < 4; ++k) {
+        const velt::Track& track = tracks[block_of[k]];
+        ASSERT_EQ(track.size(), truth.size());
+        for (size_t f = 0; f < truth.size(); ++f) {
+            const cv::Point d = at(track, f) - truth[f][k];
+            EXPECT_LE(std::hypot(d.x, d.y), 3.0) << "animal " << k << ", frame " << f;
+        }
+    }
+    // Told apart by motion alone while they lie together, which the list
+    // shows; the one standing apart is never in it.
+    std::vector<int64_t> shared_frames(4, 0);
+    for (const UncertainStretch& stretch : assignment.uncertain()) {
+        EXPECT_EQ(stretch.reason, "shared");
+        const size_t block = static_cast<size_t>(stretch.animal - 1);
+        EXPECT_NE(block, block_of[3]);
+        if (stretch.first_frame <= 11 && stretch.last_frame >= 30) ++shared_frames[block];
+    }
+    for (size_t k = 0; k < 3; ++k) EXPECT_EQ(shared_frames[block_of[k]], 1) << "animal " << k;
 }
 
 }  // namespace

@@ -360,8 +360,8 @@ TEST(CrossingAnimalsRecipe, NeighboursPassCloseTwicePerLapAndOthersNever) {
 
 namespace {
 
-RunResult track_by_motion(const TestVideo& video, int64_t threads) {
-    RunInput input = animals_input(video, 2);
+RunResult track_by_motion(const TestVideo& video, int64_t threads, int64_t animals = 2) {
+    RunInput input = animals_input(video, animals);
     input.params.identity = velt::IdentityRule::motion;
     input.threads = threads;
     cv::Mat grey;
@@ -396,6 +396,57 @@ TEST(MultiAnimalTracker, ByMotionNeighboursKeepTheirIdentitiesSplitOrNot) {
     EXPECT_EQ(velt::parse_uncertain(list), result.uncertain);
 
     const RunResult split = track_by_motion(video, 2);
+    ASSERT_TRUE(split.ok()) << split.failure();
+    EXPECT_EQ(split.workers, 2) << split.why_sequential;
+    EXPECT_EQ(split.data_text, result.data_text);
+    EXPECT_EQ(split.uncertain, result.uncertain);
+}
+
+// Three animals walk in from three sides, lie overlapping in one region for
+// 25 frames and walk off the way they came; a fourth stands apart. Against
+// the arena without animals every block stays on its animal, none is lost
+// from sight (the only uncertain frames are those told apart by motion in
+// the shared region), and the split run writes the same file and list.
+TEST(MultiAnimalTracker, ByMotionThreeLyingTogetherPartWithTheirIdentities) {
+    TempDir dir;
+    VideoRecipe recipe;
+    recipe.size = {160, 120};
+    recipe.frame_count = 70;
+    const std::vector<cv::Point> meeting{{80, 54}, {83, 60}, {77, 60}};
+    const std::vector<cv::Point> far{{80, 14}, {118, 80}, {42, 80}};
+    for (size_t k = 0; k < meeting.size(); ++k) {
+        recipe.blobs.push_back({.start = far[k],
+                                .legs = {{meeting[k], 20}, {meeting[k], 25}, {far[k], 20}},
+                                .radius = 6});
+    }
+    recipe.blobs.push_back({.start = {20, 20}, .legs = {}, .radius = 6});
+    const TestVideo video = write_test_video(dir / "three.mkv", recipe);
+    const RunResult result = track_by_motion(video, 1, 4);
+    ASSERT_TRUE(result.ok()) << result.failure();
+    const std::vector<Track> blocks = velt::read_all_blocks(result.data_text);
+    ASSERT_EQ(blocks.size(), 4u);
+    for (size_t k = 0; k < blocks.size(); ++k) {
+        ASSERT_EQ(blocks[k].size(), static_cast<size_t>(recipe.frame_count));
+        // The first frame numbers the animals by their regions, largest first.
+        const auto& first = blocks[k].front();
+        int animal = 0;
+        for (int a = 1; a < 4; ++a) {
+            if (distance(video.position(0, a), first.X, first.Y) <
+                distance(video.position(0, animal), first.X, first.Y)) {
+                animal = a;
+            }
+        }
+        for (const auto& c : blocks[k]) {
+            const cv::Point truth = video.position(static_cast<int>(c.Frame_N - 1), animal);
+            EXPECT_LE(distance(truth, c.X, c.Y), 3.0)
+                << "animal " << animal << " frame " << c.Frame_N;
+        }
+    }
+    ASSERT_FALSE(result.uncertain.empty());
+    for (const velt::UncertainStretch& stretch : result.uncertain)
+        EXPECT_EQ(stretch.reason, "shared");
+
+    const RunResult split = track_by_motion(video, 2, 4);
     ASSERT_TRUE(split.ok()) << split.failure();
     EXPECT_EQ(split.workers, 2) << split.why_sequential;
     EXPECT_EQ(split.data_text, result.data_text);

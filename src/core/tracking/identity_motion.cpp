@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "core/track/step_length.hpp"
 #include "core/tracking/assignment.hpp"
+#include "core/tracking/regions.hpp"
 
 namespace velt {
 
@@ -13,6 +15,7 @@ namespace {
 
 constexpr const char* reason_predicted = "predicted";
 constexpr const char* reason_held = "held";
+constexpr const char* reason_shared = "shared";
 // How much of a new step the estimated speed takes up, the rest being the
 // speed so far: enough to follow a turn, little enough to ride over the
 // jitter of a region's centre.
@@ -27,6 +30,7 @@ MotionRules motion_rules_for_blur(int blur) {
     rules.gate = 6.0 * std::max(blur, 1);
     rules.gate_growth = std::max(blur, 1);
     rules.missed_cost = std::max(blur, 1);
+    rules.region_reach = std::max(blur, 1);
     return rules;
 }
 
@@ -41,6 +45,59 @@ double MotionAssignment::gate_of(const Animal& animal) const {
         return std::numeric_limits<double>::infinity();
     }
     return rules_.gate + rules_.gate_growth * static_cast<double>(animal.missed);
+}
+
+cv::Point2d MotionAssignment::predicted(const Animal& animal) const {
+    return animal.missed < rules_.coast_frames ? animal.at + animal.velocity : animal.at;
+}
+
+MotionAssignment::Detections MotionAssignment::detections(
+    std::span<const std::vector<cv::Point>> regions, std::span<const int> holds) const {
+    // Only animals seen in the frame before count: one missed may rest
+    // unseen on its ghost, and a walker passing over it must not be halved.
+    std::vector<std::vector<cv::Point2d>> inside(regions.size());
+    const double reach = rules_.region_reach * rules_.region_reach;
+    for (const Animal& animal : animals_) {
+        if (!animal.seen || animal.missed > 0) continue;
+        const cv::Point2d p = predicted(animal);
+        size_t best = regions.size();
+        double best_d = reach;
+        for (size_t r = 0; r < regions.size(); ++r) {
+            for (const cv::Point& pixel : regions[r]) {
+                const cv::Point2d d = cv::Point2d(pixel) - p;
+                const double dd = d.dot(d);
+                if (dd < best_d || (best == regions.size() && dd <= best_d)) {
+                    best_d = dd;
+                    best = r;
+                }
+            }
+        }
+        if (best < regions.size()) inside[best].push_back(p);
+    }
+    Detections found;
+    for (size_t r = 0; r < regions.size(); ++r) {
+        const std::vector<cv::Point>& pixels = regions[r];
+        if (pixels.empty()) continue;
+        const int by_area = r < holds.size() ? holds[r] : 1;
+        const bool by_motion =
+            inside[r].size() >= 2 && std::cmp_greater_equal(inside[r].size(), by_area);
+        const std::vector<cv::Point> split =
+            by_motion ? split_pixels(pixels, inside[r]) : split_by_area(pixels, by_area);
+        found.points.insert(found.points.end(), split.begin(), split.end());
+        const bool shared = by_motion && std::cmp_greater(inside[r].size(), by_area);
+        found.shared.insert(found.shared.end(), split.size(), shared ? 1 : 0);
+    }
+    return found;
+}
+
+void MotionAssignment::add_regions(int64_t frame_n, std::span<const std::vector<cv::Point>> regions,
+                                   std::span<const int> holds) {
+    const Detections found = detections(regions, holds);
+    assign(frame_n, found.points, found.shared);
+}
+
+void MotionAssignment::add_frame(int64_t frame_n, std::span<const cv::Point> detections) {
+    assign(frame_n, detections, {});
 }
 
 void MotionAssignment::write(size_t animal, int64_t frame_n) {
@@ -94,7 +151,8 @@ void MotionAssignment::miss(size_t index, int64_t frame_n) {
     write(index, frame_n);
 }
 
-void MotionAssignment::add_frame(int64_t frame_n, std::span<const cv::Point> detections) {
+void MotionAssignment::assign(int64_t frame_n, std::span<const cv::Point> detections,
+                              std::span<const char> shared) {
     const bool started =
         std::any_of(animals_.begin(), animals_.end(), [](const Animal& a) { return a.seen; });
     if (!started) {
@@ -117,8 +175,7 @@ void MotionAssignment::add_frame(int64_t frame_n, std::span<const cv::Point> det
         cv::Mat cost(static_cast<int>(rows.size()), static_cast<int>(detections.size()), CV_64FC1);
         for (size_t r = 0; r < rows.size(); ++r) {
             const Animal& animal = animals_[rows[r]];
-            const cv::Point2d predicted =
-                animal.missed < rules_.coast_frames ? animal.at + animal.velocity : animal.at;
+            const cv::Point2d predicted = this->predicted(animal);
             const double gate = gate_of(animal);
             for (size_t d = 0; d < detections.size(); ++d) {
                 // Walking animals also stop at once: whichever of going on
@@ -135,6 +192,8 @@ void MotionAssignment::add_frame(int64_t frame_n, std::span<const cv::Point> det
             taken[paired[r]] = 1;
             placed[rows[r]] = 1;
             see(rows[r], detections[paired[r]], frame_n);
+            const size_t d = static_cast<size_t>(paired[r]);
+            if (d < shared.size() && shared[d]) mark(rows[r], frame_n, reason_shared);
         }
     }
     for (size_t a = 0; a < animals_.size(); ++a) {

@@ -12,8 +12,11 @@
 // ("held"); either way the frame is listed as uncertain and the block still
 // has its line. The gate widens with every frame an animal is missed, and an
 // animal missed for more than `lost_frames` frames, like one never seen, may
-// take any detection no other animal took. Delta is the distance from the
-// animal's previous written position, 0 for its first.
+// take any detection no other animal took. Where animals lie so close that
+// their region looks smaller than their number, the region is split among
+// the animals predicted in it (add_regions), and those frames are listed as
+// uncertain too ("shared"). Delta is the distance from the animal's previous
+// written position, 0 for its first.
 
 #include <cstdint>
 #include <opencv2/core.hpp>
@@ -35,6 +38,8 @@ struct MotionRules {
     // detection lies as near to one that was seen as to one that was not
     // (a walker over the ghost of a resting animal), the seen one takes it.
     double missed_cost = 6.0;
+    // Pixels from a region within which a prediction counts as in it.
+    double region_reach = 6.0;
 };
 
 // A gate for the tracker's blur: the side of the square the nearest rule
@@ -48,6 +53,17 @@ public:
 
     // Assigns the detections of frame `frame_n` (from 1, frames in order).
     void add_frame(int64_t frame_n, std::span<const cv::Point> detections);
+
+    // Assigns the regions of frame `frame_n` (regions.hpp: their pixels and
+    // the animals their areas say they hold). A region holds at least the
+    // animals seen in the frame before whose predictions lie in it or within
+    // `region_reach` of it; split among them, its pixels start from those
+    // predictions, so animals that overlap until the area counts too few
+    // still get a detection each, near its own animal. Such a detection is
+    // listed as uncertain ("shared"): the animals were told apart by motion
+    // alone. The other regions give the detections their areas tell.
+    void add_regions(int64_t frame_n, std::span<const std::vector<cv::Point>> regions,
+                     std::span<const int> holds);
 
     // The written records of each animal, animal 0 first; an animal never
     // seen has none.
@@ -65,11 +81,20 @@ private:
         int64_t last_seen_frame = 0;
         int64_t missed = 0;  // frames since it was last seen
     };
+    struct Detections {
+        std::vector<cv::Point> points;
+        std::vector<char> shared;  // per point: split by predictions beyond the area's count
+    };
+    Detections detections(std::span<const std::vector<cv::Point>> regions,
+                          std::span<const int> holds) const;
+    void assign(int64_t frame_n, std::span<const cv::Point> detections,
+                std::span<const char> shared);
     void see(size_t animal, cv::Point detection, int64_t frame_n);
     void miss(size_t animal, int64_t frame_n);
     void write(size_t animal, int64_t frame_n);
     void mark(size_t animal, int64_t frame_n, const char* reason);
     double gate_of(const Animal& animal) const;
+    cv::Point2d predicted(const Animal& animal) const;
 
     MotionRules rules_;
     std::vector<Animal> animals_;

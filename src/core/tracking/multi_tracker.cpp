@@ -87,7 +87,10 @@ void MultiAnimalStep::score(const cv::Mat& prepared, const cv::Mat& reference, c
         return;
     }
     algo5(prepared, reference, mask, difference);
-    score.peaks = region_centres(difference, animals_, fraction_);
+    find_region_pixels(difference, animals_, fraction_, score.regions, score.region_holds);
+    // What the picture marks: the split the areas alone tell, before the
+    // motion of the frames before refines it.
+    score.peaks = region_centres(score.regions, score.region_holds);
 }
 
 size_t MultiAnimalStep::apply(int64_t index, const FrameScore& score) {
@@ -95,7 +98,7 @@ size_t MultiAnimalStep::apply(int64_t index, const FrameScore& score) {
         assignment_.add_frame(index + 1, score.peaks);
     } else if (!score.damaged) {
         // A frame that did not decode says nothing about where anyone went.
-        motion_.add_frame(index + 1, score.peaks);
+        motion_.add_regions(index + 1, score.regions, score.region_holds);
     }
     return score.peaks.size();
 }

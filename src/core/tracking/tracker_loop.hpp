@@ -67,6 +67,11 @@ struct FrameScore {
     double top = 0.0;
     // The frame did not decode: nothing was found in it.
     bool damaged = false;
+    // For a step that splits the frame's regions when applying, by what it
+    // knows of the frames before: each region's pixels, largest first, and
+    // how many animals its area says it holds.
+    std::vector<std::vector<cv::Point>> regions;
+    std::vector<int> region_holds;
     // A step made of several steps (one per arena of the picture): the score
     // of each, in its order.
     std::vector<FrameScore> parts;

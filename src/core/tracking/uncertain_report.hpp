@@ -1,7 +1,7 @@
 #pragma once
 // The frames in which an animal's position was not seen but carried over,
-// listed for the researcher beside the data file as
-// "<video stem>.uncertain.csv":
+// or was told from others in its region by motion alone, listed for the
+// researcher beside the data file as "<video stem>.uncertain.csv":
 //
 //     animal,first_frame,last_frame,reason
 //     2,131,137,predicted
