@@ -267,12 +267,14 @@ Options:
                       one each, so animals keep their identities through
                       contacts; an animal without a region of its own keeps
                       its predicted or last position and has a line in every
-                      frame. Those frames are counted per video ("path: N
-                      uncertain frames in S stretches") and listed in
-                      "<video stem>.uncertain.csv" beside the data file
-                      (animal,first_frame,last_frame,reason), rewritten by
-                      every such run; a run by nearest removes it. Best
-                      with a background that holds no animal
+                      frame. Those frames, and those where animals lying in
+                      one region were told apart by motion alone, are
+                      counted per video ("path: N uncertain frames in S
+                      stretches") and listed in "<video stem>.uncertain.csv"
+                      beside the data file (animal,first_frame,last_frame,
+                      reason: predicted, held or shared), rewritten by every
+                      such run; a run by nearest removes it. Best with
+                      --background clean
   --jobs N            track up to N videos at once, 1 to )text" +
            std::to_string(max_jobs) + R"text( (default 1)
   --threads N         cores to use, 1 to )text" +
