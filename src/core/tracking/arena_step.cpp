@@ -16,7 +16,8 @@ void ArenaSteps::score(const cv::Mat& prepared, const cv::Mat& reference, const 
                        cv::Mat& difference, FrameScore& score) const {
     // Cleared once, so that the parts no arena covers stay black.
     if (difference.size() != prepared.size() || difference.type() != CV_8UC1) {
-        difference = cv::Mat::zeros(prepared.size(), CV_8UC1);
+        difference.create(prepared.size(), CV_8UC1);
+        difference.setTo(0);
     }
     score.peaks.clear();
     score.top = 0.0;
