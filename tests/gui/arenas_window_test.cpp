@@ -9,9 +9,12 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QtTest>
+#include <filesystem>
+#include <opencv2/imgcodecs.hpp>
 #include <string>
 #include <vector>
 
+#include "core/common/file_io.hpp"
 #include "core/tracking/arenas_file.hpp"
 #include "fixtures/read_text.hpp"
 #include "fixtures/temp_dir.hpp"
@@ -109,6 +112,36 @@ private slots:
         QTest::keyClicks(name, "a");
         QVERIFY(!window.add_arena());
         QVERIFY2(status->text().contains("would share one data file"), qPrintable(status->text()));
+    }
+
+    void opens_with_the_arenas_saved_before() {
+        velt::testing::TempDir dir;
+        const std::string path = (dir / "tanks.arenas").string();
+        const std::string saved = "left=2,2 44,2 44,68 2,68\nright=50,2 92,2 92,68 50,68\n";
+        QVERIFY(velt::write_file_atomic(path, saved, std::filesystem::perms(0644)).ok());
+        ArenasWindow window(grey_background(), (dir / "tanks.avi").string());
+        QCOMPARE(window.names(), (std::vector<std::string>{"left", "right"}));
+        auto* picker = window.findChild<CustomCalibSerial*>("arenas_picker");
+        QCOMPARE(picker->points().size(), size_t{2});
+        // One more arena, and Save keeps the two that were there.
+        click_corners(picker, {{2, 70}, {40, 70}, {40, 71}});
+        QTest::keyClicks(window.findChild<QLineEdit*>("arena_name"), "strip");
+        QVERIFY(window.add_arena());
+        QVERIFY(window.save());
+        QCOMPARE(velt::testing::read_text(path), saved + "strip=2,70 40,70 40,71\n");
+    }
+
+    void a_mask_arena_is_not_lost_without_a_word() {
+        velt::testing::TempDir dir;
+        const std::string path = (dir / "v.arenas").string();
+        QVERIFY(velt::write_file_atomic(path, "a=2,2 40,2 40,40\nb=b.png\n",
+                                        std::filesystem::perms(0644))
+                    .ok());
+        cv::imwrite((dir / "b.png").string(), cv::Mat(72, 96, CV_8UC1, cv::Scalar(255)));
+        ArenasWindow window(grey_background(), (dir / "v.avi").string());
+        QVERIFY(window.names().empty());
+        QVERIFY2(window.findChild<QLabel*>("arenas_status")->text().contains("mask picture"),
+                 qPrintable(window.findChild<QLabel*>("arenas_status")->text()));
     }
 };
 

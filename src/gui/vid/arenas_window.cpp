@@ -49,8 +49,36 @@ ArenasWindow::ArenasWindow(const QImage& background, std::string video_path, QWi
     connect(name_, &QLineEdit::returnPressed, this, [this] { add_arena(); });
     connect(save_button, &QPushButton::clicked, this, [this] { save(); });
 
+    show_saved_arenas();
     picker_->Draw();
     resize(background.width(), background.height() + 96);
+}
+
+// The arenas saved before are shown to be added to or drawn again. Arenas
+// given as mask pictures cannot be drawn here: with one of them the window
+// starts empty, and says so, rather than drop it at the next Save.
+void ArenasWindow::show_saved_arenas() {
+    std::error_code error;
+    if (!std::filesystem::exists(file_path_, error)) return;
+    auto arenas = load_arenas(file_path_);
+    if (!arenas) {
+        say(QString::fromStdString(arenas.error()));
+        return;
+    }
+    std::vector<Polygon> polygons;
+    std::vector<std::string> names;
+    for (const ArenaShape& arena : *arenas) {
+        if (arena.points.empty()) {
+            say(translate("%1 holds a mask picture, which Save Arenas would replace.")
+                    .arg(QString::fromStdString(file_path_)));
+            return;
+        }
+        polygons.push_back(arena.points);
+        names.push_back(arena.name);
+    }
+    picker_->set_points(std::move(polygons));
+    names_ = std::move(names);
+    say(translate("%1 arenas").arg(names_.size()));
 }
 
 void on_arenas() {

@@ -41,6 +41,7 @@ signals:
     void saved(const QString& path);
 
 private:
+    void show_saved_arenas();
     void say(const QString& text);
 
     std::string file_path_;

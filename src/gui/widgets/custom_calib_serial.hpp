@@ -20,6 +20,12 @@ public:
     const std::vector<Polygon>& points() const { return geometry_.points; }
     const Polygon& buffer() const { return geometry_.buffer; }
 
+    // Starts from polygons already closed, none being drawn. No redraw.
+    void set_points(std::vector<Polygon> polygons) {
+        geometry_.points = std::move(polygons);
+        geometry_.buffer.clear();
+    }
+
     // Closes the polygon being drawn; an empty one is no zone. No redraw.
     void Append() { geometry_.Append(); }
 
