@@ -15,6 +15,7 @@
 #include "core/tracking/tracking_run.hpp"
 #include "core/vid/background.hpp"
 #include "fixtures/temp_dir.hpp"
+#include "fixtures/track_run.hpp"
 #include "fixtures/video_fixture.hpp"
 
 using velt::testing::TempDir;
@@ -32,18 +33,8 @@ VideoRecipe two_walking() {
     return recipe;
 }
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-Outcome run(const std::vector<std::string>& args) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const std::atomic<bool> interrupt{false};
-    const int status = velt::cli::run_velt_track(args, out, err, interrupt, false);
-    return {status, out.str(), err.str()};
+velt::testing::TrackOutcome run(const std::vector<std::string>& args) {
+    return velt::testing::run_track(args);
 }
 
 std::string text_of(const std::string& path) {
@@ -82,14 +73,14 @@ TEST(VeltTrackAnimals, RefusedWithExitStatusTwo) {
         {"--animals", "2", "--format", "{frame_n} {x} {y}", "a.avi"},
     };
     for (const auto& args : refused) {
-        const Outcome outcome = run(args);
+        const velt::testing::TrackOutcome outcome = run(args);
         EXPECT_EQ(outcome.status, velt::cli::exit_usage) << args[1] << " " << args[2];
         EXPECT_NE(outcome.err.find("--animals"), std::string::npos) << outcome.err;
     }
 }
 
 TEST(VeltTrackAnimals, HelpSaysWhatTheOptionDoes) {
-    const Outcome help = run({"--help"});
+    const velt::testing::TrackOutcome help = run({"--help"});
     EXPECT_EQ(help.status, velt::cli::exit_tracked);
     for (const char* part : {"--animals N", "blur 6 and threshold 0", "Pairwise >"}) {
         EXPECT_NE(help.out.find(part), std::string::npos) << part;
@@ -100,7 +91,7 @@ TEST(VeltTrackAnimals, WritesTheFileOfTheMultiAnimalTracker) {
     TempDir dir;
     const TestVideo video = velt::testing::write_test_video(dir / "pair.mkv", two_walking());
     const std::string path = video.path().string();
-    const Outcome outcome = run({"--quiet", "--animals", "2", path});
+    const velt::testing::TrackOutcome outcome = run({"--quiet", "--animals", "2", path});
     ASSERT_EQ(outcome.status, velt::cli::exit_tracked) << outcome.err;
     const std::string written = text_of(velt::fname_to_data(path));
     EXPECT_NE(written.find("\nVersion: v2-m\n"), std::string::npos) << written;

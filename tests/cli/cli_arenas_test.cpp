@@ -13,6 +13,7 @@
 #include "fixtures/analyze_run.hpp"
 #include "fixtures/arena_grid_video.hpp"
 #include "fixtures/temp_dir.hpp"
+#include "fixtures/track_run.hpp"
 #include "fixtures/tracker_inputs.hpp"
 
 using velt::testing::ArenaGridVideo;
@@ -22,17 +23,8 @@ using velt::testing::VideoRecipe;
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string err;
-};
-
-Outcome run(std::vector<std::string> args) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const std::atomic<bool> interrupt{false};
-    const int status = velt::cli::run_velt_track(args, out, err, interrupt, false);
-    return {status, err.str()};
+velt::testing::TrackOutcome run(const std::vector<std::string>& args) {
+    return velt::testing::run_track(args);
 }
 
 VideoRecipe tank(int k) {
@@ -65,7 +57,7 @@ TEST_P(VeltTrackArenas, WriteEachArenasTrackAsItsOwnVideoWouldHaveIt) {
     std::vector<std::string> args = GetParam().options;
     args.insert(args.end(),
                 {"-q", "--arenas", (dir / "tanks.arenas").string(), grid.path.string()});
-    const Outcome arenas = run(args);
+    const velt::testing::TrackOutcome arenas = run(args);
     ASSERT_EQ(arenas.status, 0) << arenas.err;
     EXPECT_FALSE(std::filesystem::exists(dir / "tanks.data"));
 
@@ -100,14 +92,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(VeltTrackArenasFile, MistakesAreNamedBeforeAnyVideoIsRead) {
     TempDir dir;
     write(dir / "bad.arenas", "left=0,0 10,0 10,10\nright side=20,0 30,0 30,10\n");
-    const Outcome bad = run({"--arenas", (dir / "bad.arenas").string(), (dir / "x.avi").string()});
+    const velt::testing::TrackOutcome bad =
+        run({"--arenas", (dir / "bad.arenas").string(), (dir / "x.avi").string()});
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.err.find("bad.arenas: line 2, character 6: an arena name may hold only"),
               std::string::npos)
         << bad.err;
 
     write(dir / "twice.arenas", "a=0,0 10,0 10,10\na=20,0 30,0 30,10\n");
-    const Outcome twice =
+    const velt::testing::TrackOutcome twice =
         run({"--arenas", (dir / "twice.arenas").string(), (dir / "x.avi").string()});
     EXPECT_EQ(twice.status, 2);
     EXPECT_NE(twice.err.find("two arenas are named \"a\""), std::string::npos) << twice.err;
@@ -122,8 +115,9 @@ TEST(VeltTrackArenasFile, JobsTrackSeveralVideosAndRefuseAnotherVideosTrack) {
     write(dir / "t.arenas", first.arena_line(0, "L") + "\n" + first.arena_line(1, "R") + "\n");
     // day2.R.data is the data file of this file's video.
     write(dir / "day2.R.avi", "");
-    const Outcome outcome = run({"-q", "--jobs", "2", "--arenas", (dir / "t.arenas").string(),
-                                 first.path.string(), second.path.string()});
+    const velt::testing::TrackOutcome outcome =
+        run({"-q", "--jobs", "2", "--arenas", (dir / "t.arenas").string(), first.path.string(),
+             second.path.string()});
     EXPECT_EQ(outcome.status, 1);
     EXPECT_NE(outcome.err.find("would replace the track of the video"), std::string::npos)
         << outcome.err;

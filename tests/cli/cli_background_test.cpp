@@ -20,6 +20,7 @@
 #include "core/vid/ghost_check.hpp"
 #include "fixtures/resting_animal_video.hpp"
 #include "fixtures/temp_dir.hpp"
+#include "fixtures/track_run.hpp"
 #include "fixtures/video_fixture.hpp"
 
 using velt::BackgroundChoice;
@@ -29,19 +30,13 @@ using velt::testing::write_test_video;
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string err;
-};
-
-Outcome run(std::vector<std::string> args) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const std::atomic<bool> interrupt{false};
+// velt-track prints its diagnostics on standard output too: kept out of
+// the test's output.
+velt::testing::TrackOutcome run(const std::vector<std::string>& args) {
     ::testing::internal::CaptureStdout();
-    const int status = velt::cli::run_velt_track(args, out, err, interrupt, false);
+    velt::testing::TrackOutcome outcome = velt::testing::run_track(args);
     ::testing::internal::GetCapturedStdout();
-    return {status, err.str()};
+    return outcome;
 }
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -125,7 +120,7 @@ TEST(BackgroundOption, BadValuesExitWithTwo) {
     for (const char* value :
          {"", "last", "Spread", "Clean", "1,2,3", "1,2,3,4,5", "1,,3,4", "-1,2,3,4", "a,b,c,d",
           "1,2,3,4,", ",1,2,3", "1.5,2,3,4", "1,2,3,99999999999"}) {
-        const Outcome outcome = run({"--background", value, "a.avi"});
+        const velt::testing::TrackOutcome outcome = run({"--background", value, "a.avi"});
         EXPECT_EQ(outcome.status, velt::cli::exit_usage) << value;
         EXPECT_NE(outcome.err.find("--background is first, spread, clean or four frame numbers"),
                   std::string::npos)
@@ -144,8 +139,9 @@ TEST(BackgroundOption, WarnsOncePerVideoWhoseAnimalRestsAndTracksAsBefore) {
         dir / "resting too.mkv", velt::testing::resting_animal_recipe({120, 90}, 48, 2));
 
     for (const char* jobs : {"1", "3"}) {
-        const Outcome outcome = run({"--jobs", jobs, resting.path().string(),
-                                     walking.path().string(), resting_too.path().string()});
+        const velt::testing::TrackOutcome outcome =
+            run({"--jobs", jobs, resting.path().string(), walking.path().string(),
+                 resting_too.path().string()});
         EXPECT_EQ(outcome.status, velt::cli::exit_tracked) << outcome.err;
         const std::vector<std::string> lines = lines_of(outcome.err);
         ASSERT_EQ(lines.size(), 2u) << outcome.err;
@@ -181,13 +177,14 @@ TEST(BackgroundOption, SpreadCuresTheGhost) {
     BackgroundChoice spread;
     spread.rule = BackgroundChoice::Rule::spread;
 
-    const Outcome first = run({video.path().string()});
+    const velt::testing::TrackOutcome first = run({video.path().string()});
     EXPECT_EQ(first.status, velt::cli::exit_tracked);
     const std::string first_text = data_text_of(video);
     // The resting fifth at least is lost against the ghost.
     EXPECT_GT(lost_frames(video, first_text), 80 / 5);
 
-    const Outcome cured = run({"--background", "spread", video.path().string()});
+    const velt::testing::TrackOutcome cured =
+        run({"--background", "spread", video.path().string()});
     EXPECT_EQ(cured.status, velt::cli::exit_tracked);
     EXPECT_TRUE(cured.err.empty()) << cured.err;
     const std::string cured_text = data_text_of(video);
@@ -199,14 +196,16 @@ TEST(BackgroundOption, FourFramesChooseTheBackgroundAsTheEditorDoes) {
     TempDir dir;
     const TestVideo video = write_test_video(dir / "resting.mkv",
                                              velt::testing::resting_animal_recipe({96, 72}, 40, 4));
-    const Outcome outcome = run({"--background=39,12,20,30", video.path().string()});
+    const velt::testing::TrackOutcome outcome =
+        run({"--background=39,12,20,30", video.path().string()});
     EXPECT_EQ(outcome.status, velt::cli::exit_tracked);
     EXPECT_TRUE(outcome.err.empty()) << outcome.err;
     const std::string written = data_text_of(video);
     EXPECT_EQ(written, tracked_with(video, frames_choice({39, 12, 20, 30})));
     EXPECT_NE(written, tracked_with(video, {}));
 
-    const Outcome beyond = run({"--background", "0,1,2,40", video.path().string()});
+    const velt::testing::TrackOutcome beyond =
+        run({"--background", "0,1,2,40", video.path().string()});
     EXPECT_EQ(beyond.status, velt::cli::exit_not_tracked);
     EXPECT_NE(beyond.err.find("Cannot read frame 40"), std::string::npos) << beyond.err;
 }

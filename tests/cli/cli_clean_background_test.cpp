@@ -15,6 +15,7 @@
 #include "core/vid/background.hpp"
 #include "fixtures/clean_background_recipes.hpp"
 #include "fixtures/temp_dir.hpp"
+#include "fixtures/track_run.hpp"
 #include "fixtures/video_fixture.hpp"
 
 using velt::testing::CleanRecipe;
@@ -23,19 +24,13 @@ using velt::testing::TestVideo;
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string err;
-};
-
-Outcome run(std::vector<std::string> args) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const std::atomic<bool> interrupt{false};
+// velt-track prints its diagnostics on standard output too: kept out of
+// the test's output.
+velt::testing::TrackOutcome run(const std::vector<std::string>& args) {
     ::testing::internal::CaptureStdout();
-    const int status = velt::cli::run_velt_track(args, out, err, interrupt, false);
+    velt::testing::TrackOutcome outcome = velt::testing::run_track(args);
     ::testing::internal::GetCapturedStdout();
-    return {status, err.str()};
+    return outcome;
 }
 
 std::string data_text_of(const TestVideo& video) {
@@ -61,7 +56,7 @@ TEST(CleanBackgroundOption, TracksAnAnimalThatRestsForMostOfTheVideo) {
     const TestVideo video = video_of(dir, "light, rests for most of the video");
     const std::string path = video.path().string();
 
-    const Outcome first = run({path});
+    const velt::testing::TrackOutcome first = run({path});
     EXPECT_EQ(first.status, velt::cli::exit_tracked);
     EXPECT_NE(first.err.find("--background clean avoids it"), std::string::npos) << first.err;
     EXPECT_GT(velt::testing::frames_lost(video, data_text_of(video)), 0);
@@ -69,7 +64,7 @@ TEST(CleanBackgroundOption, TracksAnAnimalThatRestsForMostOfTheVideo) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"--background", "clean", path},
           std::vector<std::string>{"--method", "absolute", "--background=clean", path}}) {
-        const Outcome clean = run(args);
+        const velt::testing::TrackOutcome clean = run(args);
         EXPECT_EQ(clean.status, velt::cli::exit_tracked) << clean.err;
         EXPECT_TRUE(clean.err.empty()) << clean.err;
         const std::string text = data_text_of(video);
@@ -90,16 +85,18 @@ TEST(CleanBackgroundOption, TracksSeveralAnimalsRestingTogether) {
     TempDir dir;
     const TestVideo video = video_of(dir, "three dark");
     const std::string path = video.path().string();
-    const Outcome first = run({"--animals", "3", path});
+    const velt::testing::TrackOutcome first = run({"--animals", "3", path});
     EXPECT_EQ(first.status, velt::cli::exit_tracked) << first.err;
     EXPECT_GT(velt::testing::frames_lost(video, data_text_of(video)), 0);
-    const Outcome clean = run({"--animals", "3", "--background", "clean", path});
+    const velt::testing::TrackOutcome clean =
+        run({"--animals", "3", "--background", "clean", path});
     EXPECT_EQ(clean.status, velt::cli::exit_tracked) << clean.err;
     EXPECT_EQ(velt::testing::frames_lost(video, data_text_of(video)), 0);
 }
 
 TEST(CleanBackgroundOption, TheDifferentialMethodRefusesIt) {
-    const Outcome refused = run({"--method", "differential", "--background", "clean", "a.avi"});
+    const velt::testing::TrackOutcome refused =
+        run({"--method", "differential", "--background", "clean", "a.avi"});
     EXPECT_EQ(refused.status, velt::cli::exit_usage);
     EXPECT_NE(refused.err.find("--background clean works with the absolute method only: the "
                                "differential method uses no background"),

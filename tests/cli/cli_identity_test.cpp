@@ -13,6 +13,7 @@
 #include "core/tracking/uncertain_report.hpp"
 #include "fixtures/read_text.hpp"
 #include "fixtures/temp_dir.hpp"
+#include "fixtures/track_run.hpp"
 #include "fixtures/video_fixture.hpp"
 
 using velt::testing::read_text;
@@ -32,18 +33,8 @@ VideoRecipe two_passing() {
     return recipe;
 }
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-Outcome run(const std::vector<std::string>& args) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const std::atomic<bool> interrupt{false};
-    const int status = velt::cli::run_velt_track(args, out, err, interrupt, false);
-    return {status, out.str(), err.str()};
+velt::testing::TrackOutcome run(const std::vector<std::string>& args) {
+    return velt::testing::run_track(args);
 }
 
 }  // namespace
@@ -63,7 +54,7 @@ TEST(VeltTrackIdentity, ParsedWithAnimalsOnly) {
         {"--animals", "2", "--identity", "colour", "a.avi"},
     };
     for (const auto& args : refused) {
-        const Outcome outcome = run(args);
+        const velt::testing::TrackOutcome outcome = run(args);
         EXPECT_EQ(outcome.status, velt::cli::exit_usage) << args[args.size() - 2];
         EXPECT_NE(outcome.err.find("--identity"), std::string::npos) << outcome.err;
     }
@@ -75,13 +66,14 @@ TEST(VeltTrackIdentity, MotionListsUncertainFramesAndNearestRemovesTheList) {
     const std::string path = video.path().string();
     const std::string list = (dir / "pass.uncertain.csv").string();
 
-    const Outcome nearest_first = run({"-q", "--animals", "2", path});
+    const velt::testing::TrackOutcome nearest_first = run({"-q", "--animals", "2", path});
     ASSERT_EQ(nearest_first.status, velt::cli::exit_tracked) << nearest_first.err;
     const std::string nearest_data = read_text(dir / "pass.data");
     EXPECT_FALSE(std::filesystem::exists(list));
     EXPECT_EQ(nearest_first.err.find("uncertain"), std::string::npos);
 
-    const Outcome motion = run({"-q", "--animals", "2", "--identity", "motion", path});
+    const velt::testing::TrackOutcome motion =
+        run({"-q", "--animals", "2", "--identity", "motion", path});
     ASSERT_EQ(motion.status, velt::cli::exit_tracked) << motion.err;
     const std::vector<velt::UncertainStretch> stretches = velt::parse_uncertain(read_text(list));
     ASSERT_FALSE(stretches.empty());
@@ -92,7 +84,8 @@ TEST(VeltTrackIdentity, MotionListsUncertainFramesAndNearestRemovesTheList) {
     const std::string motion_data = read_text(dir / "pass.data");
     EXPECT_NE(motion_data, nearest_data);
 
-    const Outcome nearest_again = run({"-q", "--animals", "2", "--identity", "nearest", path});
+    const velt::testing::TrackOutcome nearest_again =
+        run({"-q", "--animals", "2", "--identity", "nearest", path});
     ASSERT_EQ(nearest_again.status, velt::cli::exit_tracked) << nearest_again.err;
     EXPECT_EQ(read_text(dir / "pass.data"), nearest_data);
     EXPECT_FALSE(std::filesystem::exists(list));

@@ -76,32 +76,6 @@ std::vector<Track> placed_tracks(ArenaSteps& steps, size_t k, bool multiple) {
     return tracks;
 }
 
-// The run over the video once its loop has ended, as finish_run makes it,
-// but for a data file of its own.
-RunResult video_result(const RunInput& input, const VideoTiming& timing, const LoopResult& loop) {
-    if (loop.outcome == RunOutcome::failed) return failed_run(input, true, timing, loop.error);
-    if (loop.outcome == RunOutcome::finished &&
-        loop.processed == static_cast<int64_t>(loop.damaged.size())) {
-        return failed_run(input, true, timing,
-                          "No frame of " + input.video_path + " could be read.");
-    }
-    RunResult result;
-    result.opened = true;
-    result.outcome = loop.outcome;
-    result.workers = loop.workers;
-    result.why_sequential = loop.why_sequential;
-    result.header = run_header(input, timing);
-    result.frames = loop.processed;
-    result.damaged_frames = loop.damaged;
-    if (loop.outcome == RunOutcome::finished && loop.frames_read < timing.frame_count) {
-        result.header = run_header(input, timing_of_frames_read(timing, loop.frames_read));
-        result.warning = input.video_path + ": the video ended after " +
-                         std::to_string(loop.frames_read) + " of " +
-                         std::to_string(timing.frame_count) + " frames";
-    }
-    return result;
-}
-
 std::vector<RunResult> write_arenas(const RunInput& input, const RunResult& video,
                                     ArenaSteps& steps, bool multiple, cv::Size picture) {
     std::vector<RunResult> written;
@@ -234,7 +208,7 @@ ArenasResult track_arenas(const RunInput& given, const std::vector<ArenaShape>& 
                                            differential ? EmptyFrame::skipped : EmptyFrame::damaged,
                                            loop_input, callbacks);
         ArenasResult result;
-        result.video = video_result(input, timing, loop);
+        result.video = loop_result(input, timing, loop);
         if (result.video.outcome != RunOutcome::finished) return result;
         result.arenas = write_arenas(input, result.video, steps, multiple, picture);
         return result;

@@ -65,8 +65,7 @@ HeaderFields run_header(const RunInput& input, const VideoTiming& timing) {
     return header;
 }
 
-RunResult finish_run(const RunInput& input, const VideoTiming& timing, const LoopResult& loop,
-                     bool found, const ComposeText& compose) {
+RunResult loop_result(const RunInput& input, const VideoTiming& timing, const LoopResult& loop) {
     if (loop.outcome == RunOutcome::failed) return failed_run(input, true, timing, loop.error);
     // A track without a single decoded frame says nothing about the video;
     // the data file keeps whatever track it has.
@@ -81,7 +80,6 @@ RunResult finish_run(const RunInput& input, const VideoTiming& timing, const Loo
     result.workers = loop.workers;
     result.why_sequential = loop.why_sequential;
     result.header = run_header(input, timing);
-    result.data_path = fname_to_data(input.video_path);
     if (loop.outcome != RunOutcome::finished) return result;
 
     // A half-copied or damaged file: its header promises frames that never
@@ -96,6 +94,15 @@ RunResult finish_run(const RunInput& input, const VideoTiming& timing, const Loo
 
     result.frames = loop.processed;
     result.damaged_frames = loop.damaged;
+    return result;
+}
+
+RunResult finish_run(const RunInput& input, const VideoTiming& timing, const LoopResult& loop,
+                     bool found, const ComposeText& compose) {
+    RunResult result = loop_result(input, timing, loop);
+    if (result.outcome == RunOutcome::failed) return result;
+    result.data_path = fname_to_data(input.video_path);
+    if (result.outcome != RunOutcome::finished) return result;
     if (!found) {
         // Every line repeats (0, 0): such a track must not replace one that
         // holds positions, and a run that found nothing is no success.

@@ -133,8 +133,15 @@ HeaderFields run_header(const RunInput& input, const VideoTiming& timing);
 // Makes the data text of a finished run from its header.
 using ComposeText = std::function<std::string(const HeaderFields& header)>;
 
-// The result of a run whose video was opened: for a finished loop the data
-// text is composed and written to the data file of input.video_path. A video
+// What a loop that ended says of its opened video, before any data file: the
+// outcome, and for a finished loop its frames and damaged frames. A loop that
+// decoded no frame fails; a video that ended before the frame count it
+// promised gets a warning, and its header the count and duration of the
+// frames read.
+RunResult loop_result(const RunInput& input, const VideoTiming& timing, const LoopResult& loop);
+
+// The result of a run whose video was opened: loop_result, and for a finished
+// loop the data text is composed and written to the data file of input.video_path. A video
 // that ended before the frame count it promised gets a warning, and its
 // header the count and duration of the frames read. A loop that decoded no
 // frame fails and writes nothing; one in which `found` is false (no frame
