@@ -332,4 +332,14 @@ Examples:
 )text";
 }
 
+RunInput run_input(const CliOptions& options, const std::string& video) {
+    RunInput input;
+    input.video_path = video;
+    input.params = options.params;
+    input.header.units = options.units;
+    input.header.coefficient = options.coefficient;
+    input.threads = options.threads > 0 ? options.threads : available_cores();
+    return input;
+}
+
 }  // namespace velt::cli

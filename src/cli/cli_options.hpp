@@ -8,6 +8,7 @@
 
 #include "core/common/result.hpp"
 #include "core/tracking/tracking_params.hpp"
+#include "core/tracking/tracking_run.hpp"
 
 namespace velt::cli {
 
@@ -44,5 +45,9 @@ int64_t threads_per_video(const CliOptions& options, size_t videos);
 
 // The text that --help prints.
 std::string usage_text();
+
+// The input of the run over `video` as the options ask for it: parameters,
+// calibration and the cores to use (all of this machine's when not given).
+RunInput run_input(const CliOptions& options, const std::string& video);
 
 }  // namespace velt::cli

@@ -15,7 +15,6 @@
 #include "core/tracking/data_targets.hpp"
 #include "core/tracking/differential_tracker.hpp"
 #include "core/tracking/multi_tracker.hpp"
-#include "core/tracking/parallel_frames.hpp"
 
 namespace velt::cli {
 
@@ -100,12 +99,7 @@ void refuse_arena_targets(std::span<const std::string> videos,
 RunResult track_video(const CliOptions& options, const std::string& video,
                       const RunCallbacks& callbacks,
                       const std::function<void(const std::string&)>& warn) {
-    RunInput input;
-    input.video_path = video;
-    input.params = options.params;
-    input.header.units = options.units;
-    input.header.coefficient = options.coefficient;
-    input.threads = options.threads > 0 ? options.threads : available_cores();
+    const RunInput input = run_input(options, video);
     if (options.method == Method::differential) return process_diff(input, callbacks);
     return track_with_background(video, options.params.background, warn,
                                  [&](const BackgroundSource& background) {

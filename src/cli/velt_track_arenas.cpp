@@ -1,7 +1,6 @@
 #include "cli/velt_track_arenas.hpp"
 
 #include "cli/background_option.hpp"
-#include "core/tracking/parallel_frames.hpp"
 
 namespace velt::cli {
 
@@ -9,12 +8,7 @@ ArenasResult track_video_arenas(const CliOptions& options, const std::string& vi
                                 const std::vector<ArenaShape>& arenas,
                                 const RunCallbacks& callbacks,
                                 const std::function<void(const std::string&)>& warn) {
-    RunInput input;
-    input.video_path = video;
-    input.params = options.params;
-    input.header.units = options.units;
-    input.header.coefficient = options.coefficient;
-    input.threads = options.threads > 0 ? options.threads : available_cores();
+    const RunInput input = run_input(options, video);
     if (options.method == Method::differential)
         return track_arenas(input, arenas, true, {}, callbacks);
     ArenasResult result;
