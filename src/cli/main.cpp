@@ -12,6 +12,7 @@
 #include "cli/velt_track.hpp"
 #include "core/common/diagnostics.hpp"
 #include "core/vid/frames.hpp"
+#include "core/vid/image_codecs.hpp"
 
 namespace {
 
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     // one per stretch of the video); OpenCV's own worker threads would only
     // compete with them for the cores.
     cv::setNumThreads(1);
+    velt::prepare_image_codecs();
     std::signal(SIGINT, on_signal);
     std::signal(SIGTERM, on_signal);
     // The command reports every failure on standard error itself and keeps

@@ -10,11 +10,13 @@
 #include "cli/velt_analyze.hpp"
 #include "core/common/diagnostics.hpp"
 #include "core/vid/frames.hpp"
+#include "core/vid/image_codecs.hpp"
 
 int main(int argc, char** argv) {
     // The files are measured on threads of the command's own; OpenCV's
     // workers would only compete with them for the cores.
     cv::setNumThreads(1);
+    velt::prepare_image_codecs();
     // Standard output may carry the table: the core's diagnostic lines and
     // the decoder's log would break it up.
     velt::set_diagnostic_sink({});

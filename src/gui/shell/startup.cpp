@@ -6,8 +6,10 @@
 #include <string>
 
 #include "core/app/restart.hpp"
+#include "core/app/settings.hpp"
 #include "core/common/diagnostics.hpp"
 #include "core/vid/frames.hpp"
+#include "core/vid/image_codecs.hpp"
 #include "gui/base/document.hpp"
 #include "gui/base/resources.hpp"
 #include "gui/base/state.hpp"
@@ -24,6 +26,10 @@ void carry_calibration_over_restart() {
     if (!fields.units.empty()) carry_calibration({fields.coefficient, fields.units});
 }
 
+void keep_saved_calibration() {
+
+}
+
 void keep_carried_calibration() {
     if (auto carried = take_carried_calibration()) {
         document().set_calibration(carried->coefficient, std::move(carried->units));
@@ -34,8 +40,11 @@ int run_program(int argc, char** argv) {
     set_diagnostic_sink(standard_output_sink());
     // The decoder's own messages on damaged files say nothing to a researcher.
     quiet_decoder_messages();
+    // Background estimates and report pictures decode on worker threads.
+    prepare_image_codecs();
     init_resources();
     populate_lang_data();
+    keep_saved_calibration();
     keep_carried_calibration();
 
     GuardedApplication app(argc, argv);
