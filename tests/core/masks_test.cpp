@@ -2,7 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <opencv2/imgcodecs.hpp>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "core/analysis/study_zones.hpp"
+#include "fixtures/temp_dir.hpp"
 
 using velt::Polygon;
 
@@ -11,7 +20,80 @@ namespace {
 int ones(const cv::Mat& m) { return cv::countNonZero(m == 1); }
 int zeros(const cv::Mat& m) { return cv::countNonZero(m == 0); }
 
+// Bytes this process has read from files so far, as the kernel counts them;
+// none where it does not.
+std::optional<int64_t> bytes_read() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    int64_t value = 0;
+    while (io >> key >> value) {
+        if (key == "rchar:") return value;
+    }
+    return std::nullopt;
+}
+
+// The opening of a PNG file: its signature and an IHDR chunk of a
+// `width` x `height` grey picture (the chunk's checksum left zero).
+std::string png_opening(uint32_t width, uint32_t height) {
+    std::string bytes("\x89PNG\r\n\x1a\n", 8);
+    bytes += std::string("\0\0\0\x0d", 4) + "IHDR";
+    for (uint32_t side : {width, height}) {
+        for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>(side >> shift);
+    }
+    bytes += std::string("\x08\0\0\0\0", 5) + std::string(4, '\0');
+    return bytes;
+}
+
+struct HugeMask {
+    std::string what;
+    std::string opening;
+    std::string reason;
+};
+
 }  // namespace
+
+// A mask file of a gigabyte, mostly a hole in the file system so that it
+// costs nothing to make, is refused from its first bytes: read whole, it
+// would take seconds and a gigabyte of memory.
+TEST(MaskFile, AHugeFileIsRefusedWithoutBeingRead) {
+    ASSERT_TRUE(bytes_read().has_value()) << "the kernel counts no bytes read";
+    const std::vector<HugeMask> cases = {
+        {"no picture at all", "", "cannot be read as a picture (not a PNG file)"},
+        {"the opening of a 100x100 picture", png_opening(100, 100),
+         "is too large for a picture of 100x100 pixels"},
+    };
+    constexpr uintmax_t gigabyte = uintmax_t{1} << 30;
+    for (const HugeMask& huge : cases) {
+        velt::testing::TempDir dir;
+        const std::filesystem::path path = dir / "huge.png";
+        std::ofstream(path, std::ios::binary) << huge.opening;
+        std::filesystem::resize_file(path, gigabyte);
+        const int64_t before = *bytes_read();
+        auto mask = velt::read_zone_mask(path.string());
+        const int64_t read = *bytes_read() - before;
+        ASSERT_FALSE(mask.ok()) << huge.what;
+        EXPECT_NE(mask.error().find(path.string() + ": "), std::string::npos) << mask.error();
+        EXPECT_NE(mask.error().find(huge.reason), std::string::npos) << mask.error();
+        EXPECT_LT(read, int64_t{1} << 20) << huge.what << ": bytes read";
+    }
+}
+
+TEST(MaskFile, APictureIsReadWhole) {
+    velt::testing::TempDir dir;
+    cv::Mat picture(30, 40, CV_8UC1, cv::Scalar(0));
+    picture(cv::Rect(5, 5, 10, 8)).setTo(200);
+    std::vector<uchar> png;
+    ASSERT_TRUE(cv::imencode(".png", picture, png));
+    const std::filesystem::path path = dir / "mask.png";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    auto mask = velt::read_zone_mask(path.string());
+    ASSERT_TRUE(mask.ok()) << mask.error();
+    EXPECT_EQ(mask->size(), cv::Size(40, 30));
+    EXPECT_EQ(cv::countNonZero(*mask), 10 * 8);
+    EXPECT_EQ(mask->at<uchar>(5, 5), 255);
+    EXPECT_EQ(mask->at<uchar>(4, 5), 0);
+}
 
 TEST(PolygonMask, TriangleIsOneOnAndInsideItsBorder) {
     const cv::Mat mask = velt::polygon_mask({200, 200}, {{{10, 10}, {100, 10}, {10, 100}}});

@@ -23,11 +23,24 @@ uint32_t big_endian(std::string_view bytes) {
     return value;
 }
 
+constexpr size_t png_opening_size = 24;
+
+// The most bytes a PNG file of `width` x `height` pixels may take: each row's
+// filter byte and 8 bytes per pixel (16-bit colour with transparency), twice
+// over for the worst compression and the chunks' framing, and room for the
+// other chunks (colour profiles, text).
+uint64_t most_png_bytes(int64_t width, int64_t height) {
+    const auto raw = static_cast<uint64_t>(height) * (1 + 8 * static_cast<uint64_t>(width));
+    return 2 * raw + (uint64_t{16} << 20);
+}
+
 // A PNG file opens with its signature and then the IHDR chunk: its length
-// (13), its name, the width and the height as 4-byte big-endian numbers.
-Status check_png_size(const std::string& path, std::string_view bytes) {
+// (13), its name, the width and the height as 4-byte big-endian numbers. The
+// file's `size` must befit them; imdecode takes at most INT_MAX bytes.
+Status check_png_opening(const std::string& path, std::string_view bytes, uint64_t size) {
     constexpr std::string_view signature("\x89PNG\r\n\x1a\n", 8);
-    if (bytes.size() < 24 || bytes.substr(0, 8) != signature || bytes.substr(12, 4) != "IHDR") {
+    if (bytes.size() < png_opening_size || bytes.substr(0, 8) != signature ||
+        bytes.substr(12, 4) != "IHDR") {
         return Error{path + ": cannot be read as a picture (not a PNG file)"};
     }
     const int64_t width = big_endian(bytes.substr(16, 4));
@@ -39,19 +52,29 @@ Status check_png_size(const std::string& path, std::string_view bytes) {
                      std::to_string(largest_picture_side) + " on a side and " +
                      std::to_string(most_picture_pixels) + " in all"};
     }
+    if (size > most_png_bytes(width, height) ||
+        size > static_cast<uint64_t>(std::numeric_limits<int>::max())) {
+        return Error{path + ": the file of " + std::to_string(size) +
+                     " bytes is too large for a picture of " + std::to_string(width) + "x" +
+                     std::to_string(height) + " pixels"};
+    }
     return {};
 }
 
 }  // namespace
 
 Result<cv::Mat> read_zone_mask(const std::string& path) {
-    // Read first, so that a missing file gives the system's reason.
-    auto bytes = read_regular_file(path);
+    // The opening is judged before the rest is read: a huge file that is no
+    // picture costs a few bytes, not its size in memory.
+    auto bytes =
+        read_regular_file(path, png_opening_size, [&path](std::string_view opening, uint64_t size) {
+            return check_png_opening(path, opening, size);
+        });
     if (!bytes) return error_of(bytes);
+    // A file that grew while it was read.
     if (bytes->size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
         return Error{path + ": the picture file is too large"};
     }
-    if (auto size = check_png_size(path, *bytes); !size) return error_of(size);
     cv::Mat picture;
     try {
         const cv::Mat encoded(1, static_cast<int>(bytes->size()), CV_8UC1, bytes->data());

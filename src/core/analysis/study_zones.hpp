@@ -27,7 +27,8 @@ inline constexpr int64_t most_picture_pixels = int64_t{1} << 26;
 // colour channels is not zero and, in a picture with transparency, it is not
 // fully transparent. The file must be a regular file holding a PNG picture;
 // its size is read from the PNG header and held to largest_picture_side and
-// most_picture_pixels before anything is decoded.
+// most_picture_pixels, and the file's length to what such a picture can
+// take, before the rest of the file is read.
 Result<cv::Mat> read_zone_mask(const std::string& path);
 
 // Reads the masks that `texts` name.

@@ -192,6 +192,11 @@ Status write_all(int fd, std::string_view content) {
 }  // namespace
 
 Result<std::string> read_regular_file(const fs::path& path) {
+    return read_regular_file(path, 0, nullptr);
+}
+
+Result<std::string> read_regular_file(const fs::path& path, size_t head_size,
+                                      const HeadCheck& check) {
     // Opening a pipe without O_NONBLOCK waits for a writer; the type is
     // judged on what was opened, so nothing can be swapped in between.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -209,18 +214,28 @@ Result<std::string> read_regular_file(const fs::path& path) {
     }
     std::string content;
     char buffer[1 << 16];
-    while (true) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int code = errno;
-            ::close(fd);
-            return os_error("read", path, code);
+    // Appends to `content` until it holds `most` bytes or the file ends.
+    const auto read_up_to = [&](size_t most) -> Status {
+        while (content.size() < most) {
+            const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, most - content.size()));
+            if (n == 0) break;
+            if (n < 0) {
+                const int code = errno;
+                if (code == EINTR) continue;
+                return os_error("read", path, code);
+            }
+            content.append(buffer, static_cast<size_t>(n));
         }
-        content.append(buffer, static_cast<size_t>(n));
+        return {};
+    };
+    Status outcome = {};
+    if (check) {
+        outcome = read_up_to(head_size);
+        if (outcome) outcome = check(content, static_cast<uint64_t>(st.st_size));
     }
+    if (outcome) outcome = read_up_to(std::numeric_limits<size_t>::max());
     ::close(fd);
+    if (!outcome) return error_of(outcome);
     return content;
 }
 

@@ -3,7 +3,9 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +20,15 @@ Result<std::string> read_file(const std::filesystem::path& path);
 // pipe, a device or a folder is refused at once ("open <path>: a named pipe,
 // not a regular file") instead of waiting for a writer or reading forever.
 Result<std::string> read_regular_file(const std::filesystem::path& path);
+
+// Judges a file from its first bytes and its size, before the rest is read.
+using HeadCheck = std::function<Status(std::string_view head, uint64_t size)>;
+
+// Reads a file whole like read_regular_file, after `check` has accepted its
+// first `head_size` bytes (all of a shorter file) and its size in bytes; a
+// file it refuses is never read further, and its error is returned.
+Result<std::string> read_regular_file(const std::filesystem::path& path, size_t head_size,
+                                      const HeadCheck& check);
 
 // A file written piece by piece. A replacing writer fills a temporary beside
 // the target and renames it over the target at commit(), so a crash or a full
