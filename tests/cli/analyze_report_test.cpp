@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -11,9 +12,11 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/velt_analyze_progress.hpp"
+#include "core/analysis/report_page.hpp"
 #include "core/analysis/study_table.hpp"
 #include "fixtures/analyze_run.hpp"
 #include "fixtures/checked_tracks.hpp"
@@ -193,6 +196,53 @@ TEST(ReportFolder, RefusedWhenItIsAnInput) {
               std::string::npos)
         << outcome.err;
     EXPECT_EQ(velt::testing::read_text(tracked.data), before);
+}
+
+// The page declares UTF-8: a byte of a name that is no UTF-8 shows as the
+// replacement character U+FFFD.
+TEST(ReportNames, BytesThatAreNotUtf8AreReplacedOnThePage) {
+    velt::testing::TempDir dir;
+    const fs::path odd = dir /
+                         "r\xff"
+                         "at.data";
+    std::ofstream(odd, std::ios::binary)
+        << "Frames: 3\nDuration: 0.300\nVersion: v2\nFormat: {frame_n}: {x} {y} {delta, f3}\n"
+           "[\n1: 15 5 1.000\n2: 20 5 1.000\n3: 25 5 1.000\n]";
+    const fs::path missing = dir / "gone\xfe.data";
+    const fs::path report = dir / "report";
+    const velt::testing::AnalyzeOutcome outcome =
+        velt::testing::run_analyze({"--report", report.string(), odd.string(), missing.string()});
+    EXPECT_EQ(outcome.status, 1) << "the missing file is not measured: " << outcome.err;
+    const std::string html = velt::testing::read_text(report / "index.html");
+    ASSERT_FALSE(html.empty());
+    EXPECT_EQ(velt::as_utf8(html), html) << "the page is UTF-8 throughout";
+    const std::string replaced = "\xef\xbf\xbd";
+    EXPECT_NE(html.find((dir / ("r" + replaced + "at.data")).string() + " &middot; animal 1"),
+              std::string::npos)
+        << html;
+    EXPECT_NE(html.find((dir / ("gone" + replaced + ".data")).string() + ": "), std::string::npos)
+        << html;
+}
+
+TEST(ReportNames, HtmlEscapeReplacesEachStrayByte) {
+    const std::string replaced = "\xef\xbf\xbd";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"plain & <b>", "plain &amp; &lt;b&gt;"},
+        {"\xc2\xb5m and \xf0\x9f\x90\x81", "\xc2\xb5m and \xf0\x9f\x90\x81"},
+        {"a\xff"
+         "b",
+         "a" + replaced + "b"},
+        {"cut \xc3", "cut " + replaced},
+        {"\xc3<", replaced + "&lt;"},
+        {"overlong \xc0\xaf", "overlong " + replaced + replaced},
+        {"surrogate \xed\xa0\x80", "surrogate " + replaced + replaced + replaced},
+        {"past the last \xf4\x90\x80\x80",
+         "past the last " + replaced + replaced + replaced + replaced},
+        {"\x80lone", replaced + "lone"},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(velt::html_escape(text), expected) << text;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "core/analysis/report_page.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/analysis/study_table.hpp"
@@ -79,7 +80,16 @@ void set_figures(ReportTrack& track, const TrackFigures& figures,
 std::string html_escape(std::string_view text) {
     std::string escaped;
     escaped.reserve(text.size());
-    for (char c : text) {
+    for (size_t at = 0; at < text.size();) {
+        const size_t length = utf8_length_at(text, at);
+        if (length != 1) {
+            // The page declares UTF-8: a byte of no character (a name in
+            // another encoding) stands as U+FFFD.
+            escaped += length == 0 ? std::string_view("\xEF\xBF\xBD") : text.substr(at, length);
+            at += std::max<size_t>(length, 1);
+            continue;
+        }
+        const char c = text[at++];
         switch (c) {
             case '&':
                 escaped += "&amp;";

@@ -52,7 +52,8 @@ struct ReportPage {
 void set_figures(ReportTrack& track, const TrackFigures& figures,
                  const std::vector<std::string>& zone_names);
 
-// `text` with &, <, >, " and ' written as entities.
+// `text` with &, <, >, " and ' written as entities, and each byte that is no
+// part of a UTF-8 character as U+FFFD, the replacement character.
 std::string html_escape(std::string_view text);
 
 // The page: the tracks to check first, each with its reasons and a link to

@@ -34,6 +34,11 @@ inline constexpr int table_digits = 12;
 // infinite or not a number.
 std::string csv_number(std::optional<double> value);
 
+// The length of the one character's UTF-8 bytes at `at` (below
+// text.size()); 0 when the bytes there are no UTF-8: a stray or cut-short
+// sequence, an overlong form, a surrogate or a code point past U+10FFFF.
+size_t utf8_length_at(std::string_view text, size_t at);
+
 // `text` itself when it is valid UTF-8; otherwise read as Latin-1 (each
 // byte one character) and written as UTF-8, as older data files name units.
 std::string as_utf8(std::string_view text);
