@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <filesystem>
@@ -64,6 +65,11 @@ std::string text_of(const std::string& path) {
     return text.ok() ? *text : std::string();
 }
 
+QString status_text(QWidget* main) {
+    auto* status = main->findChild<QStatusBar*>("status_bar");
+    return status ? status->currentMessage() : QString("(no status bar)");
+}
+
 // What Stats reports as the distance of the track in `text`.
 QString distance_line(const std::string& text) {
     const double length = velt::path_length(velt::read_first_block(text));
@@ -78,6 +84,46 @@ class ArenasSessionTest : public QObject {
 private:
     QTemporaryDir work;
     velt::testing::MainWindowSession session;
+
+    // Settings > Arenas: each cell of `grid` clicked corner by corner and
+    // added under its name, then Save Arenas.
+    void draw_arenas(const velt::testing::ArenaGridVideo& grid,
+                     const std::vector<std::string>& names) {
+        choose("Settings", "Arenas");
+        QWidget* arenas = velt::testing::window("arenas");
+        QVERIFY(arenas);
+        auto* picker = arenas->findChild<CustomCalibSerial*>("arenas_picker");
+        auto* name = arenas->findChild<QLineEdit*>("arena_name");
+        QVERIFY(picker && name);
+        for (size_t k = 0; k < names.size(); ++k) {
+            click_corners(picker, grid.polygon(k));
+            name->clear();
+            QTest::keyClicks(name, QString::fromStdString(names[k]));
+            velt::testing::click(arenas->findChild<QPushButton*>("add_arena"));
+        }
+        velt::testing::click(arenas->findChild<QPushButton*>("save_arenas"));
+        QCOMPARE(document().arenas(), names);
+    }
+
+    // File > Process with `format`, to the end of the run.
+    void process(const QString& format) {
+        choose("File", "Process");
+        auto* form = velt::testing::visible_form<ParamsForm>();
+        QVERIFY(form);
+        form->findChild<QLineEdit*>("threshold")->setText("0.25");
+        form->findChild<QLineEdit*>("blur")->setText("5");
+        form->findChild<QLineEdit*>("format")->setText(format);
+        QTest::mouseClick(form->ok_button(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!tracking_running(), 60000);
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
+    }
+
+    void press_z(Qt::KeyboardModifiers modifiers) {
+        QWidget* main = session.main_window();
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        QTest::keyClick(main, Qt::Key_Z, modifiers);
+    }
 
 private slots:
     void init() { session.start(work.path()); }
@@ -94,20 +140,7 @@ private slots:
         QVERIFY(select);
         QVERIFY(!select->isVisibleTo(select->parentWidget()));
 
-        choose("Settings", "Arenas");
-        QWidget* arenas = velt::testing::window("arenas");
-        QVERIFY(arenas);
-        auto* picker = arenas->findChild<CustomCalibSerial*>("arenas_picker");
-        auto* name = arenas->findChild<QLineEdit*>("arena_name");
-        QVERIFY(picker && name);
-        const char* names[] = {"left", "right"};
-        for (size_t k = 0; k < 2; ++k) {
-            click_corners(picker, grid.polygon(k));
-            name->clear();
-            QTest::keyClicks(name, names[k]);
-            velt::testing::click(arenas->findChild<QPushButton*>("add_arena"));
-        }
-        velt::testing::click(arenas->findChild<QPushButton*>("save_arenas"));
+        draw_arenas(grid, {"left", "right"});
         QVERIFY(fs::exists(velt::arenas_file_path(path.string())));
         QCOMPARE(document().arenas(), (std::vector<std::string>{"left", "right"}));
         QCOMPARE(select->count(), 2);
@@ -153,6 +186,63 @@ private slots:
         QVERIFY2(outputs("Stats").front().contains(distance_line(right)),
                  qPrintable(outputs("Stats").front()));
         QVERIFY(distance_line(left) != distance_line(right));
+    }
+
+    // Each run over the arenas is one step: Ctrl+Z brings back every file it
+    // replaced and removes those it created; Ctrl+Shift+Z writes them again.
+    void a_run_over_arenas_is_undone_and_redone_whole() {
+        const fs::path path = fs::path(work.path().toStdString()) / "four.mkv";
+        const auto grid =
+            velt::testing::write_arena_grid(path,
+                                            {velt::testing::walking_blob(), other_walk(),
+                                             velt::testing::walking_blob(), other_walk()},
+                                            2);
+        session.next_choice = QString::fromStdString(path.string());
+        on_select();
+        session.main_window()->show();
+        const std::vector<std::string> names{"a", "b", "c", "d"};
+        draw_arenas(grid, names);
+
+        const auto texts = [&] {
+            std::vector<std::string> all;
+            for (const std::string& name : names) {
+                const std::string file = velt::arena_data_path(path.string(), name);
+                all.push_back(fs::exists(file) ? text_of(file) : "(none)");
+            }
+            return all;
+        };
+        const std::vector<std::string> none(names.size(), "(none)");
+        QCOMPARE(texts(), none);
+        process("{frame_n}: {x} {y} {delta, f3}");
+        const std::vector<std::string> first = texts();
+        process("{frame_n} {x} {y}");
+        const std::vector<std::string> second = texts();
+        for (size_t k = 0; k < names.size(); ++k) {
+            QVERIFY2(first[k] != "(none)" && second[k] != "(none)", names[k].c_str());
+            QVERIFY2(first[k] != second[k], names[k].c_str());
+        }
+        QCOMPARE(document().data_text(), second.front());
+
+        struct Key {
+            Qt::KeyboardModifiers modifiers;
+            std::vector<std::string> files;
+            QString status;
+        };
+        const Qt::KeyboardModifiers undo = Qt::ControlModifier;
+        const Qt::KeyboardModifiers redo = Qt::ControlModifier | Qt::ShiftModifier;
+        const std::vector<Key> keys{
+            {undo, first, "Undone: Process"},  {undo, none, "Undone: Process"},
+            {undo, none, "Nothing to undo"},   {redo, first, "Redone: Process"},
+            {redo, second, "Redone: Process"}, {redo, second, "Nothing to redo"}};
+        for (size_t i = 0; i < keys.size(); ++i) {
+            press_z(keys[i].modifiers);
+            const QByteArray step = QByteArray::number(qulonglong(i + 1)) + ". key";
+            QVERIFY2(texts() == keys[i].files, step.constData());
+            QCOMPARE(status_text(session.main_window()), keys[i].status);
+            const std::string shown = keys[i].files.front();
+            QCOMPARE(document().data_text(), shown == "(none)" ? std::string() : shown);
+        }
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
     }
 };
 

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
+#include <QStatusBar>
 #include <QtTest>
 #include <atomic>
 #include <filesystem>
@@ -49,6 +50,11 @@ QString file_text(const std::string& path) {
     return text.ok() ? QString::fromStdString(*text) : QString();
 }
 
+QString status_text(QWidget* main) {
+    auto* status = main->findChild<QStatusBar*>("status_bar");
+    return status ? status->currentMessage() : QString("(no status bar)");
+}
+
 }  // namespace
 
 class PairwiseIdentityTest : public QObject {
@@ -57,6 +63,25 @@ class PairwiseIdentityTest : public QObject {
 private:
     velt::testing::TempDir work;
     velt::testing::MainWindowSession session;
+
+    // Pairwise > Process, the box checked or not, Compare, to the run's end.
+    void process(bool keep_identities) {
+        velt::testing::menu_action("Pairwise", "Process")->trigger();
+        auto* form = velt::testing::visible_form<CompareForm>();
+        QVERIFY(form);
+        auto* keep = form->findChild<QCheckBox*>("keep_identities");
+        if (keep->isChecked() != keep_identities) QTest::mouseClick(keep, Qt::LeftButton);
+        QTest::mouseClick(form->compare_button(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!velt::gui::tracking_running(), run_timeout_ms);
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
+    }
+
+    void press_z(Qt::KeyboardModifiers modifiers) {
+        QWidget* main = session.main_window();
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        QTest::keyClick(main, Qt::Key_Z, modifiers);
+    }
 
 private slots:
     void init() { session.start(QString::fromStdString(work.path().string())); }
@@ -136,6 +161,54 @@ private slots:
         QVERIFY(editor);
         QTest::mouseClick(editor->findChild<QPushButton*>("next_uncertain"), Qt::LeftButton);
         QCOMPARE(editor->findChild<QLabel*>("start_frame")->text(), QString("No uncertain frames"));
+    }
+
+    // A later run by the nearest rule deletes the uncertain list; Ctrl+Z
+    // brings back the list with the track it belongs to, named after the
+    // menu item, and Ctrl+Shift+Z deletes it again.
+    void undo_brings_back_the_uncertain_list_of_the_track() {
+        const auto video = velt::testing::write_test_video(work / "both.mkv", two_passing());
+        session.next_choice = QString::fromStdString(video.path().string());
+        velt::gui::on_pairwise_select();
+        session.main_window()->show();
+        const std::string data = velt::fname_to_data(video.path().string());
+        const fs::path list = work / "both.uncertain.csv";
+        process(true);
+        const QString kept_data = file_text(data);
+        const QString kept_list = file_text(list.string());
+        QVERIFY(!velt::parse_uncertain(kept_list.toStdString()).empty());
+        process(false);
+        const QString nearest_data = file_text(data);
+        QVERIFY(nearest_data != kept_data);
+        QVERIFY(!fs::exists(list));
+
+        press_z(Qt::ControlModifier);
+        QCOMPARE(status_text(session.main_window()), QString("Undone: Process"));
+        QCOMPARE(file_text(data), kept_data);
+        QVERIFY(fs::exists(list));
+        QCOMPARE(file_text(list.string()), kept_list);
+        QCOMPARE(QString::fromStdString(velt::gui::document().data_text()), kept_data);
+
+        // Edit by Time finds the listed stretch of the track brought back.
+        const velt::UncertainStretch listed =
+            velt::parse_uncertain(kept_list.toStdString()).front();
+        velt::testing::menu_action("Pairwise", "Edit by Time")->trigger();
+        QWidget* editor = state().windows.value("time_edit_mul");
+        QVERIFY(editor);
+        editor->findChild<QComboBox*>("animal")->setCurrentText(QString::number(listed.animal));
+        QTest::mouseClick(editor->findChild<QPushButton*>("next_uncertain"), Qt::LeftButton);
+        QVERIFY(editor->findChild<QLabel*>("start_frame")->text() != "No uncertain frames");
+        const auto track =
+            velt::get_coordinates_mul(velt::gui::document().data_text(), listed.animal);
+        const int start = editor->findChild<QSlider*>("start")->value();
+        QCOMPARE(track.at(static_cast<size_t>(start)).Frame_N, listed.first_frame);
+        editor->close();
+
+        press_z(Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(status_text(session.main_window()), QString("Redone: Process"));
+        QCOMPARE(file_text(data), nearest_data);
+        QVERIFY(!fs::exists(list));
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
     }
 };
 

@@ -6,6 +6,7 @@
 #include "core/track/arena_files.hpp"
 #include "core/track/data_file.hpp"
 #include "core/track/data_writer.hpp"
+#include "core/tracking/data_targets.hpp"
 #include "gui/base/dialogs.hpp"
 #include "gui/base/main_widgets.hpp"
 #include "gui/base/translate.hpp"
@@ -105,22 +106,25 @@ bool Document::require_video(const QString& command) const {
 
 Status Document::commit(std::string text, const QString& command) {
     const std::string path = data_path();
-    const std::optional<std::string> before = text_on_disk(path);
+    Result<FileContent> before = content_on_disk(path);
     const uint64_t version = history_.version();
     WrittenText written = write_text(path, std::move(text));
     set_data_text(std::move(written.text));
-    if (written.status.ok()) record_rewrite(path, before, command, version);
+    if (written.status.ok() && before) {
+        record_rewrite(video_path_, {{path, std::move(before.value()), {}}}, command, version);
+    }
     return written.status;
 }
 
-void Document::record_rewrite(const std::string& data_path,
-                              const std::optional<std::string>& before, const QString& command,
-                              uint64_t version) {
-    if (data_path.empty() || data_path != this->data_path()) return;
-    const std::optional<std::string> after = text_on_disk(data_path);
-    if (!after) return;
-    history_.record(data_path, before, *after, command.isEmpty() ? last_command() : command,
-                    version);
+void Document::record_rewrite(const std::string& video, std::vector<FileChange> before,
+                              const QString& command, uint64_t version) {
+    if (video.empty() || video_path_.empty() || !same_file(video, video_path_)) return;
+    for (FileChange& file : before) {
+        auto after = content_on_disk(file.path);
+        if (!after) return;
+        file.after = std::move(after.value());
+    }
+    history_.record(std::move(before), command.isEmpty() ? last_command() : command, version);
 }
 
 void Document::undo() { step(UndoHistory::Direction::back); }
@@ -128,32 +132,48 @@ void Document::undo() { step(UndoHistory::Direction::back); }
 void Document::redo() { step(UndoHistory::Direction::forward); }
 
 void Document::step(UndoHistory::Direction direction) {
-    const std::string path = data_path();
     const bool back = direction == UndoHistory::Direction::back;
-    if (!history_.can_step(path, direction)) {
+    if (!history_.can_step(direction)) {
         emit told(translate(back ? "Nothing to undo" : "Nothing to redo"));
         return;
     }
+    const std::vector<FileChange> files = history_.next(direction);
     // Writing over a file someone else has changed would lose their change.
-    const std::optional<std::string> on_disk = text_on_disk(path);
-    if (!on_disk || *on_disk != history_.current()) {
-        history_.clear();
-        emit failed(QString::fromStdString(path) +
-                    " has changed since VELT last wrote it, so its earlier versions can no "
-                    "longer be brought back.");
+    for (const FileChange& file : files) {
+        const Result<FileContent> on_disk = content_on_disk(file.path);
+        if (!on_disk || *on_disk != file.before) {
+            history_.clear();
+            emit failed(QString::fromStdString(file.path) +
+                        " has changed since VELT last wrote it, so its earlier versions can no "
+                        "longer be brought back.");
+            return;
+        }
+    }
+    std::error_code error;
+    const bool existed = std::filesystem::exists(data_path(), error);
+    if (const Status put = put_in_place(files); !put) {
+        emit failed(QString::fromStdString(put.error()));
         return;
     }
-    QString name;
-    std::string text = history_.step(direction, name);
-    if (const Status written = write_data_file(path, text); !written) {
-        // The file still holds what it held: the history steps back to it.
-        history_.take_back(direction);
-        emit failed(QString::fromStdString(written.error()));
-        return;
-    }
-    set_data_text(std::move(text));
+    const QString name = history_.next_name(direction);
+    history_.step(direction);
+    show_rewound_data(existed);
     const QString done = translate(back ? "Undone: %1" : "Redone: %1").arg(name);
     emit rewound(name.isEmpty() ? translate(back ? "Undone" : "Redone") : done);
+}
+
+void Document::show_rewound_data(bool existed) {
+    std::error_code error;
+    if (std::filesystem::exists(data_path(), error)) {
+        // A track brought back is shown as the run that wrote it showed it.
+        if (!existed) data_flag_ = true;
+        set_data_text(read_data_text());
+    } else {
+        data_flag_ = false;
+        data_text_.clear();
+        hide_data_text();
+    }
+    announce_animals();
 }
 
 Document& document() {

@@ -2,7 +2,7 @@
 // The current video as one document: its path, the text of its data file,
 // the animal shown, the header fields of its next run, its arena mask, the
 // lines the track view stands for, its cached background and the undo
-// history of its data file. Every change goes through here, and the main
+// history of its files. Every change goes through here, and the main
 // window refreshes on the signals: a new data text always reaches the header
 // label and the track view, and a new video never inherits the previous
 // one's mask or background. Rewrites of the data file made by the program go
@@ -113,16 +113,18 @@ public:
     // data text holds `text` even when the file could not be written, so
     // that nothing is lost; the status tells whether it was.
     Status commit(std::string text, const QString& command = {});
-    // A rewrite of `data_path` made elsewhere (a tracking run): when it is
-    // the current video's file, it becomes a step as commit() makes one.
-    void record_rewrite(const std::string& data_path, const std::optional<std::string>& before,
+    // Files of the video `video` changed elsewhere (a tracking run), which
+    // held `before` then: when it is the current video, they become one step
+    // as commit() makes one, with what they hold now.
+    void record_rewrite(const std::string& video, std::vector<FileChange> before,
                         const QString& command, uint64_t version);
 
-    // Ctrl+Z: the data file goes back to the text before the last rewrite.
-    // A file changed by another program since the last rewrite is left
-    // alone: the history is forgotten and the user told.
+    // Ctrl+Z: every file of the last step goes back to what it held before
+    // it (a file the step created is removed), and the data file shown is
+    // read again. Files changed by another program since the last step are
+    // left alone: the history is forgotten and the user told.
     void undo();
-    // Ctrl+Shift+Z: the rewrite undone last is made again.
+    // Ctrl+Shift+Z: the step undone last is made again.
     void redo();
     void clear_undo_history() { history_.clear(); }
     size_t undo_levels() const { return history_.undo_levels(); }
@@ -131,6 +133,8 @@ public:
 
     // The data text may now hold another number of animals.
     void announce_animals() { emit animals_changed(); }
+    // A short note for the main window's status bar.
+    void tell(const QString& status) { emit told(status); }
     // After a failure: the main window is to show the current video again
     // as right after its selection.
     void ask_to_reshow() { emit reshow_requested(); }
@@ -141,15 +145,17 @@ signals:
     void data_hidden();
     void animals_changed();
     void arenas_changed();
-    // Undo or redo rewrote the data file; `status` says which step.
+    // Undo or redo rewrote the video's files; `status` says which step.
     void rewound(const QString& status);
-    // Undo or redo found no step to take.
+    // A note for the status bar: undo or redo found no step, a run was cancelled.
     void told(const QString& status);
     void failed(const QString& error);
     void reshow_requested();
 
 private:
     void step(UndoHistory::Direction direction);
+    // Shows the data file again after undo or redo changed the files.
+    void show_rewound_data(bool existed);
 
     std::string video_path_;
     std::vector<std::string> arenas_;

@@ -3,8 +3,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <algorithm>
+#include <filesystem>
+#include <string_view>
 
 #include "core/common/file_io.hpp"
+#include "core/track/data_writer.hpp"
 #include "gui/base/document.hpp"
 #include "gui/base/translate.hpp"
 
@@ -54,82 +58,157 @@ private:
 
 }  // namespace
 
-void UndoHistory::record(const std::string& data_path, const std::optional<std::string>& before,
-                         const std::string& after, const QString& name, uint64_t version) {
-    if (data_path_ != data_path) {
-        clear();
-        data_path_ = data_path;
+void UndoHistory::record(std::vector<FileChange> changes, const QString& name, uint64_t version) {
+    // A step recorded since the texts before were read (an edit during a
+    // tracking run) left the texts that this one replaced.
+    const bool overtaken = version != version_;
+    bool changed_elsewhere = false;
+    for (FileChange& change : changes) {
+        const auto known = current_.find(change.path);
+        if (known == current_.end()) continue;
+        if (overtaken) {
+            change.before = known->second;
+        } else if (change.before != known->second) {
+            changed_elsewhere = true;
+        }
     }
-    // A rewrite recorded since the text before was read (an edit during a
-    // tracking run) left the text that this one replaced.
-    const bool overtaken = steps_.version() != version && !steps_.empty();
-    if (overtaken) {
-        const std::string replaced = steps_.current();
-        const bool added = replaced != after;
-        steps_.record(replaced, after);
-        name_recorded_step(name, added);
-    } else if (before) {
-        const bool added = *before != after;
-        steps_.record(*before, after);
-        name_recorded_step(name, added);
+    if (changed_elsewhere) clear();
+
+    Step step{name, {}};
+    for (const FileChange& change : changes) {
+        if (change.before == change.after) continue;
+        step.changes.push_back(describe(change));
     }
+    if (step.changes.empty()) return;
+    for (const FileChange& change : changes) current_[change.path] = change.after;
+    undo_.push_back(std::move(step));
+    redo_.clear();
+    if (undo_.size() > levels) undo_.pop_front();
+    ++version_;
 }
 
-// Keeps the names beside the steps after a record: the history may have
-// dropped its oldest step, or all of them when the file had been changed by
-// other means.
-void UndoHistory::name_recorded_step(const QString& name, bool added) {
-    if (!added) return;
-    redo_names_.clear();
-    undo_names_.push_back(name);
-    while (undo_names_.size() > steps_.undo_levels()) undo_names_.pop_front();
+UndoHistory::Change UndoHistory::describe(const FileChange& change) {
+    const std::string_view before = change.before ? *change.before : std::string_view();
+    const std::string_view after = change.after ? *change.after : std::string_view();
+    const size_t common = std::min(before.size(), after.size());
+    size_t prefix = 0;
+    while (prefix < common && before[prefix] == after[prefix]) ++prefix;
+    size_t suffix = 0;
+    while (suffix < common - prefix &&
+           before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix]) {
+        ++suffix;
+    }
+    const auto middle = [&](std::string_view text) {
+        return std::string(text.substr(prefix, text.size() - prefix - suffix));
+    };
+    return {change.path,
+            prefix,
+            suffix,
+            {change.before.has_value(), middle(before)},
+            {change.after.has_value(), middle(after)}};
 }
 
-bool UndoHistory::can_step(const std::string& data_path, Direction direction) const {
-    if (data_path.empty() || data_path != data_path_) return false;
-    return direction == Direction::back ? steps_.can_undo() : steps_.can_redo();
+FileContent UndoHistory::rebuild(const Change& change, const Side& to, const FileContent& from) {
+    if (!to.exists) return std::nullopt;
+    const std::string_view text = from ? *from : std::string_view();
+    std::string built;
+    built.reserve(change.prefix + to.middle.size() + change.suffix);
+    built.append(text.substr(0, change.prefix));
+    built += to.middle;
+    built.append(text.substr(text.size() - change.suffix));
+    return built;
 }
 
-std::string UndoHistory::step(Direction direction, QString& name) {
+bool UndoHistory::can_step(Direction direction) const {
+    return direction == Direction::back ? !undo_.empty() : !redo_.empty();
+}
+
+const UndoHistory::Step& UndoHistory::next_step(Direction direction) const {
+    return direction == Direction::back ? undo_.back() : redo_.back();
+}
+
+std::vector<FileChange> UndoHistory::next(Direction direction) const {
     const bool back = direction == Direction::back;
-    std::string text = back ? steps_.undo() : steps_.redo();
-    auto& from = back ? undo_names_ : redo_names_;
-    auto& to = back ? redo_names_ : undo_names_;
-    name = from.empty() ? QString() : from.back();
-    if (!from.empty()) {
-        from.pop_back();
-        to.push_back(name);
+    std::vector<FileChange> files;
+    for (const Change& change : next_step(direction).changes) {
+        const FileContent& now = current_.at(change.path);
+        files.push_back(
+            {change.path, now, rebuild(change, back ? change.before : change.after, now)});
     }
-    return text;
+    return files;
 }
 
-void UndoHistory::take_back(Direction direction) {
-    const bool back = direction == Direction::back;
-    (void)(back ? steps_.redo() : steps_.undo());
-    auto& from = back ? redo_names_ : undo_names_;
-    auto& to = back ? undo_names_ : redo_names_;
-    if (!from.empty()) {
-        to.push_back(from.back());
-        from.pop_back();
+const QString& UndoHistory::next_name(Direction direction) const {
+    return next_step(direction).name;
+}
+
+void UndoHistory::step(Direction direction) {
+    for (FileChange& file : next(direction)) current_[file.path] = std::move(file.after);
+    if (direction == Direction::back) {
+        redo_.push_back(std::move(undo_.back()));
+        undo_.pop_back();
+    } else {
+        undo_.push_back(std::move(redo_.back()));
+        redo_.pop_back();
     }
+    ++version_;
 }
 
 void UndoHistory::clear() {
-    steps_.clear();
-    data_path_.clear();
-    undo_names_.clear();
-    redo_names_.clear();
+    undo_.clear();
+    redo_.clear();
+    current_.clear();
+    ++version_;
 }
 
-DataFileSnapshot::DataFileSnapshot(std::string data_path)
-    : data_path_(std::move(data_path)),
-      before_(data_path_.empty() ? std::nullopt : text_on_disk(data_path_)),
-      command_(last_command()),
-      version_(document().undo_version()) {}
+Result<FileContent> content_on_disk(const std::string& path) {
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) {
+        if (error) return Error{"Could not look for " + path + ": " + error.message()};
+        return FileContent{};
+    }
+    // A named pipe of that name must not hold the program up.
+    auto text = read_regular_file(path);
+    if (!text) return error_of(text);
+    return FileContent{std::move(text.value())};
+}
 
-void DataFileSnapshot::record() const {
-    if (data_path_.empty()) return;
-    document().record_rewrite(data_path_, before_, command_, version_);
+namespace {
+
+Status put_content(const std::string& path, const FileContent& content) {
+    if (content) return write_data_file(path, *content);
+    std::error_code error;
+    std::filesystem::remove(path, error);
+    if (error) return Error{"Could not remove " + path + ": " + error.message()};
+    return {};
+}
+
+}  // namespace
+
+Status put_in_place(const std::vector<FileChange>& changes) {
+    for (size_t i = 0; i < changes.size(); ++i) {
+        Status put = put_content(changes[i].path, changes[i].after);
+        if (put) continue;
+        // The command is taken back whole or not at all.
+        for (size_t k = i; k-- > 0;) (void)put_content(changes[k].path, changes[k].before);
+        return put;
+    }
+    return {};
+}
+
+FilesSnapshot::FilesSnapshot(std::string video, const std::vector<std::string>& paths,
+                             QString command)
+    : video_(std::move(video)), command_(std::move(command)), version_(document().undo_version()) {
+    for (const std::string& path : paths) {
+        auto content = content_on_disk(path);
+        if (!content) readable_ = false;
+        before_.push_back({path, content ? std::move(content.value()) : FileContent(), {}});
+    }
+}
+
+void FilesSnapshot::record() const {
+    if (!readable_) return;
+    document().record_rewrite(video_, before_, command_, version_);
 }
 
 void note_command(const QString& command) { last_command_text() = command; }
@@ -141,12 +220,6 @@ void note_pressed_buttons() {
     if (filter) return;
     filter = new PressedButtons(qApp);
     qApp->installEventFilter(filter);
-}
-
-std::optional<std::string> text_on_disk(const std::string& path) {
-    auto text = read_file(path);
-    if (!text) return std::nullopt;
-    return std::move(text.value());
 }
 
 }  // namespace velt::gui

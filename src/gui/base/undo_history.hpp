@@ -1,71 +1,123 @@
 #pragma once
-// Undo and redo of the rewrites of one data file. Every rewrite the program
-// makes of the current video's data file becomes a step that keeps the text
-// it replaced and the name of the command that made it, which undo and redo
-// report in the main window's status bar. The document of the current video
-// owns the one history; it belongs to one video and is forgotten when
-// another is selected.
+// Undo and redo of the program's rewrites of the current video's files. Each
+// step is one command (an edit of the data file, a tracking run that wrote
+// several arenas' data files or a data file and its uncertain list): the
+// files it wrote or deleted, what each held before and after, and the name
+// of the command, which undo and redo report in the main window's status
+// bar. The document of the current video owns the one history; it belongs to
+// one video and is forgotten when another is selected.
 
 #include <QString>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "core/editing/edit_history.hpp"
+#include "core/common/result.hpp"
 
 namespace velt::gui {
+
+// What a file holds: its bytes, or none when it does not exist.
+using FileContent = std::optional<std::string>;
+
+// One file of a step: what it held before the command and after it.
+struct FileChange {
+    std::string path;
+    FileContent before;
+    FileContent after;
+};
 
 class UndoHistory {
 public:
     enum class Direction { back, forward };
+    static constexpr size_t levels = 64;
 
-    // The file went from `before` (none when it did not exist) to `after`
-    // under the command `name`. `version` is version() when the text before
-    // was read: a rewrite recorded since then replaced that one's text.
-    void record(const std::string& data_path, const std::optional<std::string>& before,
-                const std::string& after, const QString& name, uint64_t version);
+    // The files went from their `before` to their `after` under the command
+    // `name`, as one step. `version` is version() when the texts before were
+    // read: for a file that a step recorded since then rewrote, the text that
+    // step left is the one replaced. A file that no longer holds what the
+    // last step left in it was changed by other means, and the older steps
+    // no longer lead to it: the history is forgotten first. Files that did not
+    // change are no part of the step; without any, there is no step. Beyond
+    // `levels` steps the oldest is forgotten.
+    void record(std::vector<FileChange> changes, const QString& name, uint64_t version);
 
-    // Whether a step in `direction` leads somewhere for the file `data_path`.
-    bool can_step(const std::string& data_path, Direction direction) const;
-    // The text the file holds after the last step.
-    const std::string& current() const { return steps_.current(); }
-    // Takes a step and returns the text the file is to hold; `name` becomes
-    // the name of the command undone or redone. Only when can_step().
-    std::string step(Direction direction, QString& name);
-    // Takes back a step whose text could not be written.
-    void take_back(Direction direction);
+    // Whether a step in `direction` leads somewhere.
+    bool can_step(Direction direction) const;
+    // The files of the step in `direction`, each with what it holds now
+    // (`before`) and what it is to hold (`after`). Only when can_step().
+    std::vector<FileChange> next(Direction direction) const;
+    // The command of that step.
+    const QString& next_name(Direction direction) const;
+    // Takes that step, once its files hold what next() gave.
+    void step(Direction direction);
 
     void clear();
-    uint64_t version() const { return steps_.version(); }
-    size_t undo_levels() const { return steps_.undo_levels(); }
-    size_t redo_levels() const { return steps_.redo_levels(); }
+    // Changes at every record, step and clear.
+    uint64_t version() const { return version_; }
+    size_t undo_levels() const { return undo_.size(); }
+    size_t redo_levels() const { return redo_.size(); }
 
 private:
-    void name_recorded_step(const QString& name, bool added);
+    // One side of a file's change, told by its difference from the other
+    // side: the other's first `prefix` and last `suffix` characters around
+    // `middle`. A file that does not exist counts as empty for the difference.
+    struct Side {
+        bool exists = false;
+        std::string middle;
+    };
+    struct Change {
+        std::string path;
+        size_t prefix = 0;
+        size_t suffix = 0;
+        Side before;
+        Side after;
+    };
+    struct Step {
+        QString name;
+        std::vector<Change> changes;
+    };
 
-    std::string data_path_;  // the file the steps belong to
-    EditHistory steps_;
-    // The commands of the steps, oldest first, beside the steps themselves.
-    std::deque<QString> undo_names_;
-    std::deque<QString> redo_names_;
+    static Change describe(const FileChange& change);
+    // What the file of `change` holds on the `to` side, built from `from`.
+    static FileContent rebuild(const Change& change, const Side& to, const FileContent& from);
+    const Step& next_step(Direction direction) const;
+
+    std::deque<Step> undo_;
+    std::vector<Step> redo_;
+    // What the steps taken last left in each file they touched.
+    std::map<std::string, FileContent> current_;
+    uint64_t version_ = 0;
 };
 
-// The data file of a video as it stood before a rewrite that the program
-// does not make through the document (a tracking run writes its own file).
-class DataFileSnapshot {
-public:
-    // The data file at `data_path`.
-    explicit DataFileSnapshot(std::string data_path);
+// What the file at `path` holds; an error when it exists and cannot be read.
+Result<FileContent> content_on_disk(const std::string& path);
 
-    // Once the file has been rewritten: when it belongs to the current video
-    // and changed, the document's history keeps the text it replaced, under
-    // the command the user gave last when the snapshot was taken.
+// Makes each file of `changes` hold its `after` through the crash-safe
+// writer, or removes it when that is none. When one cannot be put in place,
+// those done before it are put back to their `before` and the error returned.
+Status put_in_place(const std::vector<FileChange>& changes);
+
+// Files of the current video as they stood before a change that the program
+// does not make through the document (a tracking run writes its own files).
+class FilesSnapshot {
+public:
+    // The files at `paths`, of the video at `video`, under the command
+    // `command` that is to change them.
+    FilesSnapshot(std::string video, const std::vector<std::string>& paths, QString command);
+
+    // Once the files have been changed: when `video` is still the current
+    // video and any of them changed, the document's history keeps them as one
+    // step named after the command.
     void record() const;
 
 private:
-    std::string data_path_;
-    std::optional<std::string> before_;
+    std::string video_;
+    std::vector<FileChange> before_;
+    // A file that could not be read cannot be brought back: no step then.
+    bool readable_ = true;
     QString command_;
     uint64_t version_ = 0;
 };
@@ -78,8 +130,5 @@ const QString& last_command();
 // Notes every button the user presses in any window (a generic confirming
 // button, "Ok", leaves the command that opened its form as the name).
 void note_pressed_buttons();
-
-// The text of the file at `path`; none when it cannot be read.
-std::optional<std::string> text_on_disk(const std::string& path);
 
 }  // namespace velt::gui

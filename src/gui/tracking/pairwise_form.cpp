@@ -8,6 +8,7 @@
 #include "gui/base/output.hpp"
 #include "gui/base/state.hpp"
 #include "gui/base/translate.hpp"
+#include "gui/base/undo_history.hpp"
 #include "gui/tracking/form_values.hpp"
 #include "gui/tracking/process_forms.hpp"
 #include "gui/widgets/compare_form.hpp"
@@ -26,6 +27,8 @@ QLineEdit* text_field(const char* name, const QString& text) {
 }  // namespace
 
 void on_pairwise_process() {
+    // Named after the menu item, not after the form's Compare.
+    const QString command = last_command();
     auto* picker = new PathPicker;
     picker->entry()->setText(QString::fromStdString(document().video_path()));
     const PairwiseTexts start;
@@ -55,7 +58,7 @@ void on_pairwise_process() {
             return false;
         }
         if (refuse_while_running()) return false;
-        start_run(TrackingKind::pairwise, video, values.params);
+        start_run(TrackingKind::pairwise, video, values.params, command);
         return true;
     });
     form->add_row("Video:", picker);

@@ -14,12 +14,14 @@
 #include "core/tracking/arenas_file.hpp"
 #include "core/tracking/data_targets.hpp"
 #include "core/tracking/parallel_frames.hpp"
+#include "core/tracking/uncertain_report.hpp"
 #include "gui/analysis/track_image_commands.hpp"
 #include "gui/base/document.hpp"
 #include "gui/base/image_convert.hpp"
 #include "gui/base/main_widgets.hpp"
 #include "gui/base/output.hpp"
 #include "gui/base/state.hpp"
+#include "gui/base/undo_history.hpp"
 #include "gui/tracking/form_values.hpp"
 #include "gui/tracking/notification.hpp"
 #include "gui/tracking/params_form.hpp"
@@ -127,11 +129,24 @@ TrackingJob::Method job_method(TrackingKind kind) {
     return TrackingJob::Method::absolute;
 }
 
-void open_form(TrackingKind kind, const FormTexts& texts);
+// Every file the run may write or delete, so that one undo step takes the
+// whole run back.
+std::vector<std::string> run_files(TrackingKind kind, const std::string& video,
+                                   const std::vector<ArenaShape>& arenas) {
+    std::vector<std::string> files;
+    for (const ArenaShape& arena : arenas) files.push_back(arena_data_path(video, arena.name));
+    if (!arenas.empty()) return files;
+    files.push_back(fname_to_data(video));
+    if (kind == TrackingKind::pairwise) files.push_back(uncertain_path(files.front()));
+    return files;
+}
+
+void open_form(TrackingKind kind, const FormTexts& texts, const QString& command);
 
 }  // namespace
 
-void start_run(TrackingKind kind, const std::string& video, const TrackerParams& params) {
+void start_run(TrackingKind kind, const std::string& video, const TrackerParams& params,
+               const QString& command) {
     // With arenas drawn, File > Process tracks them all in one run.
     std::vector<ArenaShape> arenas;
     if (kind == TrackingKind::process && !document().arenas().empty()) {
@@ -163,13 +178,16 @@ void start_run(TrackingKind kind, const std::string& video, const TrackerParams&
         if (*own_job) (*own_job)->cancel();
     });
 
+    auto before_run =
+        std::make_shared<const FilesSnapshot>(video, run_files(kind, video, arenas), command);
     TrackingJob::Sinks sinks;
     sinks.progress = [window](double share) {
         if (window) window->set_progress(share);
     };
     sinks.picture = [](int64_t, const QImage& picture) { show_in_display(picture); };
-    sinks.finished = [kind, video, window, own_job](const RunResult& result) {
+    sinks.finished = [kind, video, window, own_job, before_run](const RunResult& result) {
         if (*own_job) (*own_job)->deleteLater();
+        before_run->record();
         run_ended(kind, video, window, result);
     };
     active_job = new TrackingJob(job_method(kind), std::move(input), std::move(background),
@@ -190,19 +208,19 @@ bool refuse_while_running() {
 
 namespace {
 
-void submit(TrackingKind kind, const FormTexts& texts) {
+void submit(TrackingKind kind, const FormTexts& texts, const QString& command) {
     const FormValues values = convert_form(texts, kind == TrackingKind::diff_process);
     for (const QString& error : values.errors) handle_error(error);
     if (values.refused || refuse_while_running()) {
-        open_form(kind, texts);
+        open_form(kind, texts, command);
         return;
     }
-    start_run(kind, document().video_path(), values.params);
+    start_run(kind, document().video_path(), values.params, command);
 }
 
-void open_form(TrackingKind kind, const FormTexts& texts) {
+void open_form(TrackingKind kind, const FormTexts& texts, const QString& command) {
     new ParamsForm(kind == TrackingKind::diff_process, texts,
-                   [kind](const FormTexts& typed) { submit(kind, typed); });
+                   [kind, command](const FormTexts& typed) { submit(kind, typed, command); });
 }
 
 void open_processing(TrackingKind kind) {
@@ -220,7 +238,8 @@ void open_processing(TrackingKind kind) {
         show_in_display(*picture);
     }
     std::cout << "Launching Processing..." << std::endl;
-    open_form(kind, FormTexts{});
+    // Named after the menu item that opened the form.
+    open_form(kind, FormTexts{}, last_command());
 }
 
 }  // namespace

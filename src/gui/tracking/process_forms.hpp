@@ -4,6 +4,7 @@
 // from the data file the run wrote. Pairwise > Process starts its runs here
 // too, so that every run goes the same way.
 
+#include <QString>
 #include <string>
 
 #include "core/tracking/tracking_params.hpp"
@@ -28,7 +29,10 @@ bool refuse_while_running();
 
 // Runs the tracker of `kind` on `video` on a worker thread with the
 // "Processing..." window and Cancel; when it ends, the main window shows the
-// current video's data file as it then stands.
-void start_run(TrackingKind kind, const std::string& video, const TrackerParams& params);
+// current video's data file as it then stands. Every file the run wrote or
+// deleted of the current video becomes one undo step named `command` (the
+// menu item that opened the run's form, as the menu shows it).
+void start_run(TrackingKind kind, const std::string& video, const TrackerParams& params,
+               const QString& command);
 
 }  // namespace velt::gui

@@ -3,7 +3,6 @@
 #include <QMetaObject>
 
 #include "core/common/diagnostics.hpp"
-#include "core/track/data_file.hpp"
 #include "core/tracking/absolute_tracker.hpp"
 #include "core/tracking/differential_tracker.hpp"
 #include "core/tracking/multi_tracker.hpp"
@@ -16,7 +15,6 @@ TrackingJob::TrackingJob(Method method, RunInput input, BackgroundSource backgro
     : QObject(parent),
       method_(method),
       input_(std::move(input)),
-      before_run_(fname_to_data(input_.video_path)),
       background_(std::move(background)),
       sinks_(std::move(sinks)) {}
 
@@ -46,7 +44,6 @@ void TrackingJob::set_arenas(std::vector<ArenaShape> arenas, std::string shown) 
     if (started_) return;
     arenas_ = std::move(arenas);
     shown_arena_file_ = std::move(shown);
-    before_run_ = DataFileSnapshot(shown_arena_file_);
 }
 
 namespace {
@@ -130,7 +127,6 @@ void TrackingJob::deliver_picture() {
 
 void TrackingJob::deliver_end(const RunResult& result) {
     done_ = true;
-    before_run_.record();
     if (sinks_.finished) sinks_.finished(result);
 }
 

@@ -16,7 +16,6 @@
 #include "core/tracking/arena_run.hpp"
 #include "core/tracking/tracking_run.hpp"
 #include "gui/base/background_work.hpp"
-#include "gui/base/undo_history.hpp"
 #include "gui/tracking/picture_mailbox.hpp"
 
 namespace velt::gui {
@@ -63,8 +62,6 @@ private:
 
     const Method method_;
     const RunInput input_;
-    // The data file shown before the run, so that the run can be undone.
-    DataFileSnapshot before_run_;
     std::vector<ArenaShape> arenas_;
     std::string shown_arena_file_;
     const BackgroundSource background_;
