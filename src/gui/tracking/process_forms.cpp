@@ -21,6 +21,7 @@
 #include "gui/base/main_widgets.hpp"
 #include "gui/base/output.hpp"
 #include "gui/base/state.hpp"
+#include "gui/base/translate.hpp"
 #include "gui/base/undo_history.hpp"
 #include "gui/tracking/form_values.hpp"
 #include "gui/tracking/notification.hpp"
@@ -81,6 +82,8 @@ void run_ended(TrackingKind kind, const std::string& video, ProgressWindow* wind
             if (!result.warning.empty()) handle_error(result.warning);
             break;
         case RunOutcome::cancelled:
+            // Cancel closed the window without a word: the status bar has it.
+            document().tell(translate("Cancelled: nothing written"));
             break;
     }
     // The frames passed over are part of the track; the researcher must know them.
