@@ -108,14 +108,15 @@ Result<Study> make_study(const AnalyzeOptions& options) {
     Study study;
     auto texts = zone_texts(options);
     if (!texts) return error_of(texts);
-    // The masks that zone files name are known only now; none may be an output.
-    std::vector<NamedFile> mask_files;
+    // The masks that zone files name, and the charts of their zones, are
+    // known only now: no output may replace any input.
+    std::vector<NamedFile> read = files_read(options);
     for (const ZoneText& text : *texts) {
         if (!text.mask_path.empty()) {
-            mask_files.push_back({text.mask_path, "the mask " + text.mask_path});
+            read.push_back({text.mask_path, "the mask " + text.mask_path});
         }
     }
-    if (auto apart = check_written_files(mask_files, files_written(options)); !apart) {
+    if (auto apart = check_written_files(read, files_written(options, texts->size())); !apart) {
         return error_of(apart);
     }
     auto zones = load_zones(*texts);
@@ -213,7 +214,10 @@ void measure_input(const Study& study, const AnalyzeOptions& options, PictureCac
     const std::string data_path = is_data ? input : fname_to_data(input);
     auto text = read_regular_file(data_path);
     if (!text) return fail(is_data ? text.error() : "its data file " + text.error());
-    if (auto format = check_data_format(*text); !format) return fail(format.error());
+    // A line that does not read would shorten the track and every figure of it.
+    if (auto lines = check_data_lines(*text); !lines) {
+        return fail(is_data ? lines.error() : "its data file " + data_path + ": " + lines.error());
+    }
     const TrackTiming timing = track_timing(*text);
     if (timing.frames <= 0 || !(timing.duration > 0) || !std::isfinite(timing.duration)) {
         return fail("the header's Frames and Duration do not give the time of a frame");
@@ -399,8 +403,12 @@ int run_velt_analyze(std::span<const std::string> args, std::ostream& out, std::
         out << analyze_usage_text() << std::flush;
         return exit_measured;
     }
-    // Before anything is read: no output may replace an input or another output.
-    const std::vector<NamedFile> written = files_written(options);
+    // Before anything is read: no output may replace an input or another
+    // output. The zones of --zones files are counted once they are read.
+    const auto typed_zones =
+        static_cast<size_t>(std::count_if(options.zones.begin(), options.zones.end(),
+                                          [](const ZoneSource& z) { return z.zone.has_value(); }));
+    const std::vector<NamedFile> written = files_written(options, typed_zones);
     if (auto apart = check_written_files(files_read(options), written); !apart) {
         err << "velt-analyze: " << apart.error() << "\n" << std::flush;
         return exit_bad_usage;

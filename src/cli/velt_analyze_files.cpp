@@ -32,11 +32,13 @@ std::vector<NamedFile> files_read(const AnalyzeOptions& options) {
     }
     for (const auto& [video, png] : options.backgrounds) {
         read.push_back({video, "the video " + video});
+        const std::string data = fname_to_data(video);
+        read.push_back({data, "the data file " + data + " of " + video});
     }
     return read;
 }
 
-std::vector<NamedFile> files_written(const AnalyzeOptions& options) {
+std::vector<NamedFile> files_written(const AnalyzeOptions& options, size_t zones) {
     std::vector<NamedFile> written;
     if (!options.out_path.empty())
         written.push_back({options.out_path, "--out " + options.out_path});
@@ -47,7 +49,8 @@ std::vector<NamedFile> files_written(const AnalyzeOptions& options) {
         written.push_back({png, "the background picture " + png});
     }
     if (!options.report_folder.empty()) {
-        for (const std::string& file : report_files(options.report_folder)) {
+        for (const std::string& file :
+             report_files(options.report_folder, options.inputs.size(), 1 + zones)) {
             written.push_back({file, "--report " + file});
         }
     }

@@ -20,12 +20,13 @@ struct NamedFile {
 
 // What the command reads, as far as the arguments tell: each input, the data
 // file of each video given, the --zones files, the masks of --zone and the
-// videos of --background.
+// videos of --background with their data files (their tracks, which no
+// picture may replace either).
 std::vector<NamedFile> files_read(const AnalyzeOptions& options);
 
 // What the command writes: --out, --visits, the pictures of --background,
-// and the report's folder, page and flags.
-std::vector<NamedFile> files_written(const AnalyzeOptions& options);
+// and the report's files (report_files) for `zones` zones measured.
+std::vector<NamedFile> files_written(const AnalyzeOptions& options, size_t zones);
 
 // Fails, naming both, when a written file is one of `read` (compared as
 // files: links and other names of one file are caught) or another written

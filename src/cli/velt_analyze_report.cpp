@@ -1,6 +1,7 @@
 #include "cli/velt_analyze_report.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <system_error>
@@ -13,6 +14,51 @@
 namespace velt::cli {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* scale_name = "heat_scale.png";
+
+// The picture `what` ("track", "heat") of an animal of input `input`
+// (counted from 0).
+std::string picture_name(size_t input, int64_t animal, const std::string& what) {
+    char name[64];
+    std::snprintf(name, sizeof name, "t%04zu_a%lld_%s.png", input + 1,
+                  static_cast<long long>(animal), what.c_str());
+    return name;
+}
+
+// The chart of measure `measure` (counted from 0): the distance, then each
+// zone's time.
+std::string chart_name(size_t measure) { return "chart_" + std::to_string(measure + 1) + ".png"; }
+
+// Whether picture_name gives `name` for an animal of one of the first
+// `inputs` inputs.
+bool is_track_picture(const std::string& name, size_t inputs) {
+    const size_t animal_at = name.find("_a");
+    if (!name.starts_with('t') || animal_at == std::string::npos) return false;
+    for (const char* what : {"track", "heat"}) {
+        const std::string end = std::string("_") + what + ".png";
+        if (!name.ends_with(end) || name.size() < animal_at + 2 + end.size()) continue;
+        const char* input_end = name.data() + animal_at;
+        const char* animal_end = name.data() + name.size() - end.size();
+        size_t input = 0;
+        int64_t animal = 0;
+        const auto read_input = std::from_chars(name.data() + 1, input_end, input);
+        const auto read_animal = std::from_chars(input_end + 2, animal_end, animal);
+        if (read_input.ptr != input_end || read_animal.ptr != animal_end ||
+            read_input.ec != std::errc() || read_animal.ec != std::errc()) {
+            continue;
+        }
+        if (input >= 1 && input <= inputs && animal >= 1 &&
+            picture_name(input - 1, animal, what) == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
 
 std::unique_ptr<InputVideo> open_input_video(const std::string& input, bool is_data,
                                              const std::string& named_video) {
@@ -49,13 +95,6 @@ Status StudyReport::prepare() const {
         return Error{"--report " + folder_.string() + ": not a folder that can be written to"};
     }
     return {};
-}
-
-std::string StudyReport::picture_name(size_t input, int64_t animal, const std::string& what) const {
-    char name[64];
-    std::snprintf(name, sizeof name, "t%04zu_a%lld_%s.png", input + 1,
-                  static_cast<long long>(animal), what.c_str());
-    return name;
 }
 
 Status StudyReport::write_picture(const std::string& name, const cv::Mat& picture) const {
@@ -114,7 +153,7 @@ Status StudyReport::finish() {
         page.tracks.push_back(entry.track);
     }
     if (!entries_.empty()) {
-        page.scale_png = "heat_scale.png";
+        page.scale_png = scale_name;
         page.scale_most_s = most;
         if (auto written = write_picture(page.scale_png, heat_scale(most)); !written)
             return written;
@@ -133,7 +172,7 @@ Status StudyReport::finish() {
         ReportChart chart;
         chart.title = m == 0 ? "distance (" + unit + ") per bin"
                              : "time in " + zone_names_[m - 1] + " (s) per bin";
-        chart.png = "chart_" + std::to_string(m + 1) + ".png";
+        chart.png = chart_name(m);
         if (auto written = write_picture(chart.png, bin_chart(chart.title, labels, values));
             !written) {
             return written;
@@ -150,9 +189,20 @@ Status StudyReport::finish() {
     return write_output_file(folder_ / "index.html", report_html(page), fs::perms(0644));
 }
 
-std::vector<std::string> report_files(const std::string& folder) {
-    return {folder, (fs::path(folder) / "index.html").string(),
-            (fs::path(folder) / "flags.csv").string()};
+std::vector<std::string> report_files(const std::string& folder, size_t inputs, size_t measures) {
+    const fs::path base(folder);
+    std::vector<std::string> files{folder, (base / "index.html").string(),
+                                   (base / "flags.csv").string(), (base / scale_name).string()};
+    for (size_t m = 0; m < measures; ++m) files.push_back((base / chart_name(m)).string());
+    // How many animals each track has is known only once it is read; a
+    // picture not there yet can be no input.
+    std::error_code error;
+    for (fs::directory_iterator entry(base, error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        if (is_track_picture(name, inputs)) files.push_back((base / name).string());
+    }
+    return files;
 }
 
 }  // namespace velt::cli

@@ -68,7 +68,6 @@ private:
         std::vector<std::vector<double>> bin_values;  // [measure][bin]: distance, then zones' time
     };
 
-    std::string picture_name(size_t input, int64_t animal, const std::string& what) const;
     Status write_picture(const std::string& name, const cv::Mat& picture) const;
 
     std::filesystem::path folder_;
@@ -79,7 +78,10 @@ private:
     std::string write_failure_;
 };
 
-// The files a report into `folder` writes that must not be inputs.
-std::vector<std::string> report_files(const std::string& folder);
+// The files a report into `folder` writes that must not be inputs: the
+// folder, the page, the flags, the heat maps' scale, the charts of
+// `measures` measures (the distance and each zone's time), and those of the
+// folder's files that the tracks of `inputs` inputs are drawn into.
+std::vector<std::string> report_files(const std::string& folder, size_t inputs, size_t measures);
 
 }  // namespace velt::cli

@@ -94,6 +94,14 @@ TEST_P(OutputOverInput, IsRefusedBeforeAnythingIsReadOrWritten) {
     write_data(dir / "m.png", "not really a picture");
     fs::create_symlink(dir / "s.data", dir / "link.csv");
     fs::create_hard_link(dir / "s.data", dir / "hard.csv");
+    // Inputs under the names of a report's files, in the folder itself or
+    // reached through links from a report folder "r".
+    write_data(dir / "charts.txt", "m=chart_2.png\n");
+    write_data(dir / "chart_2.png", "not really a picture");
+    write_data(dir / "t0001_a1_track.png", "not really a picture");
+    fs::create_directories(dir / "r");
+    fs::create_hard_link(dir / "other.data", dir / "r" / "t0002_a1_heat.png");
+    fs::create_symlink(dir / "zones.txt", dir / "r" / "heat_scale.png");
     const auto before = snapshot(dir.path());
 
     std::vector<std::string> args;
@@ -134,13 +142,56 @@ INSTANTIATE_TEST_SUITE_P(
         Overlap{"table over a typed mask",
                 {"--zone", "m=<dir>/m.png", "--out", "<dir>/m.png", "<dir>/s.data"}},
         Overlap{"table over a mask of the zone file",
-                {"--zones", "<dir>/zones.txt", "--out", "<dir>/m.png", "<dir>/s.data"}}),
+                {"--zones", "<dir>/zones.txt", "--out", "<dir>/m.png", "<dir>/s.data"}},
+        Overlap{"background over the video's track",
+                {"--background", "<dir>/s.avi", "<dir>/s.data"}},
+        Overlap{"report chart over a mask of the zone file",
+                {"--report", "<dir>", "--zones", "<dir>/charts.txt", "<dir>/s.data"}},
+        Overlap{"report track picture over a typed mask",
+                {"--report", "<dir>", "--zone", "m=<dir>/t0001_a1_track.png", "<dir>/s.data"}},
+        Overlap{"report heat map through a hard link to an input",
+                {"--report", "<dir>/r", "<dir>/s.data", "<dir>/other.data"}},
+        Overlap{"report scale through a symbolic link to the zone file",
+                {"--report", "<dir>/r", "--zones", "<dir>/zones.txt", "<dir>/s.data"}}),
     [](const ::testing::TestParamInfo<Overlap>& info) {
         std::string name;
         for (char c : info.param.what)
             name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
         return name;
     });
+
+TEST(VeltAnalyze, AReportOrBackgroundOverAnInputIsRefusedNamingBoth) {
+    TempDir dir;
+    const std::string data = (dir / "s.data").string();
+    write_data(data, single(track_of({{5, 5}, {15, 5}}), header(2, 0.2)));
+    write_data(dir / "s.avi", "not really a video");
+    write_data(dir / "charts.txt", "m=chart_2.png\n");
+    write_data(dir / "chart_2.png", "not really a picture");
+    const std::string chart = (dir / "chart_2.png").string();
+    const Outcome chart_over_mask =
+        run({"--report", dir.path().string(), "--zones", (dir / "charts.txt").string(), data});
+    EXPECT_EQ(chart_over_mask.status, velt::cli::exit_bad_usage);
+    EXPECT_EQ(chart_over_mask.err,
+              "velt-analyze: --report " + chart + " would replace the mask " + chart + "\n");
+    EXPECT_EQ(velt::read_file(chart).value(), "not really a picture");
+    EXPECT_FALSE(fs::exists(dir / "index.html")) << "nothing is written";
+
+    const std::string video = (dir / "s.avi").string();
+    const Outcome picture_over_track = run({"--background", video, data});
+    EXPECT_EQ(picture_over_track.status, velt::cli::exit_bad_usage);
+    EXPECT_EQ(picture_over_track.err, "velt-analyze: the background picture " + data +
+                                          " would replace the data file " + data + " of " + video +
+                                          "\n");
+    EXPECT_EQ(velt::read_file(data).value(), single(track_of({{5, 5}, {15, 5}}), header(2, 0.2)));
+
+    // The pictures of an earlier report in the inputs' folder are no inputs:
+    // a second report replaces them.
+    for (int run_number = 0; run_number < 2; ++run_number) {
+        const Outcome outcome = run({"--report", dir.path().string(), data});
+        EXPECT_EQ(outcome.status, velt::cli::exit_measured) << run_number << ": " << outcome.err;
+    }
+    EXPECT_TRUE(fs::exists(dir / "t0001_a1_track.png"));
+}
 
 TEST(VeltAnalyze, TheVideoBesideADataFileIsNeverReplacedButAnOldTableIs) {
     TempDir dir;
