@@ -296,6 +296,59 @@ TEST(VeltAnalyze, AFailedFileIsReportedAndTheOthersStayInTheTable) {
     EXPECT_EQ(table[1].rfind(good_1 + ",", 0), 0u) << "rows follow the order of the inputs";
 }
 
+// A line of a block that does not read fails its file, named with the line:
+// the track is never measured short.
+TEST(VeltAnalyze, ALineThatDoesNotReadFailsItsFileNamingTheLine) {
+    TempDir dir;
+    const std::string format = "{frame_n}: {x} {y} {delta, f3}";
+    const std::string unreadable =
+        "\", does not read as a coordinate line of the Format \"" + format + "\"";
+    // Frame 27's line stands after the header's four lines and the opener.
+    auto spoiled = [](std::string text, const std::string& from, const std::string& to) {
+        const size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return text.replace(at, from.size(), to);
+    };
+    const velt::Track track = wandering(120, 4);
+    const std::string line_27 =
+        "\n27: " + std::to_string(track[26].X) + " " + std::to_string(track[26].Y) + " ";
+    const std::string single =
+        spoiled(velt::compose_single(header(120, 4.8), track), line_27, "\n27: -1 61 ");
+    const fs::path bad = dir / "bad.data";
+    ASSERT_TRUE(velt::write_data_file(bad, single).ok());
+    const std::string good = write_single(dir / "good.data", wandering(30, 5), header(30, 1.2));
+
+    const Outcome outcome = run({bad.string(), good});
+    EXPECT_EQ(outcome.status, velt::cli::exit_not_measured);
+    const auto errors = lines_of(outcome.err);
+    ASSERT_EQ(errors.size(), 1u) << outcome.err;
+    EXPECT_EQ(errors[0].rfind(bad.string() + ": line 32, \"27: -1 61 ", 0), 0u) << errors[0];
+    EXPECT_NE(errors[0].find(unreadable), std::string::npos) << errors[0];
+    EXPECT_TRUE(rows_of(outcome.out, bad.string(), "1").empty()) << outcome.out;
+    EXPECT_FALSE(rows_of(outcome.out, good, "1").empty()) << outcome.out;
+
+    // The second animal's block of a multi-animal file, and the data file of
+    // a video given in its place.
+    const std::vector<velt::Track> tracks = {wandering(20, 6), wandering(20, 7)};
+    const std::string pair = spoiled(velt::compose_multiple(header(20, 0.8), tracks),
+                                     "]\n[\n1: ", "]\n[\n1: 7 7 0.000\n2: 8 x 1.000\n1: ");
+    const fs::path pair_path = dir / "pair.data";
+    ASSERT_TRUE(velt::write_data_file(pair_path, pair).ok());
+    const fs::path video = dir / "clip.avi";
+    ASSERT_TRUE(velt::write_data_file(dir / "clip.data", single).ok());
+    const Outcome more = run({pair_path.string(), video.string()});
+    EXPECT_EQ(more.status, velt::cli::exit_not_measured);
+    const auto more_errors = lines_of(more.err);
+    ASSERT_EQ(more_errors.size(), 2u) << more.err;
+    EXPECT_EQ(more_errors[0], pair_path.string() + ": line 30, \"2: 8 x 1.000" + unreadable);
+    EXPECT_EQ(
+        more_errors[1].rfind(
+            video.string() + ": its data file " + (dir / "clip.data").string() + ": line 32, ", 0),
+        0u)
+        << more_errors[1];
+    EXPECT_EQ(lines_of(more.out).size(), 1u) << more.out;
+}
+
 TEST(VeltAnalyze, AVideoGivesItsPictureAndItsBackground) {
     TempDir dir;
     velt::testing::VideoRecipe recipe;

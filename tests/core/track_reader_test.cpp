@@ -11,6 +11,7 @@
 #include "core/track/coordinate_reader.hpp"
 #include "core/track/coordinate_template.hpp"
 #include "core/track/data_writer.hpp"
+#include "fixtures/pipe_watch.hpp"
 #include "fixtures/temp_dir.hpp"
 
 namespace fs = std::filesystem;
@@ -288,3 +289,87 @@ TEST(ComplexFormat, TemplatesUpToTheBoundsAreRead) {
     EXPECT_EQ(back->X, 12);
     EXPECT_EQ(back->Y, 345);
 }
+
+namespace {
+
+struct LinesCase {
+    std::string name;
+    std::string text;
+    std::string error;  // empty: every line of the blocks reads
+};
+
+class DataLineCases : public testing::TestWithParam<LinesCase> {};
+
+TEST_P(DataLineCases, TheFirstLineOfABlockThatDoesNotReadIsAnError) {
+    const LinesCase& c = GetParam();
+    const velt::Status checked = velt::check_data_lines(c.text);
+    if (c.error.empty()) {
+        EXPECT_TRUE(checked.ok()) << checked.error();
+    } else {
+        ASSERT_FALSE(checked.ok());
+        EXPECT_EQ(checked.error(), c.error);
+    }
+}
+
+const std::string head = "Frames: 4\nVersion: v2\nFormat: {frame_n}: {x} {y} {delta, f3}\n";
+const std::string multi_head =
+    "Frames: 2\nVersion: v2-m\nFormat: {frame_n}: {x} {y} {delta, f3}\nAnimals: 3\n";
+const std::string unreadable =
+    "\", does not read as a coordinate line of the Format \"{frame_n}: {x} {y} {delta, f3}\"";
+
+INSTANTIATE_TEST_SUITE_P(
+    ReadCoordinates, DataLineCases,
+    testing::Values(
+        LinesCase{"every_line_reads", head + "[\n1: 1 1 0.000\n2: 2 2 1.414\n]", ""},
+        LinesCase{"a_negative_number", head + "[\n1: 1 1 0.000\n2: -1 61 0.000\n3: 3 3 1.000\n]",
+                  "line 6, \"2: -1 61 0.000" + unreadable},
+        LinesCase{"a_missing_delta", head + "[\n1: 1 1 0.000\n2: 2 2\n]",
+                  "line 6, \"2: 2 2" + unreadable},
+        LinesCase{"a_blank_at_the_end", head + "[\n1: 1 1 0.000 \n]",
+                  "line 5, \"1: 1 1 0.000 " + unreadable},
+        // What the program writes itself: an empty block, blank lines,
+        // several animals, invalid positions, a header of an arena's file.
+        LinesCase{"an_empty_block", head + "[\n\n]", ""},
+        LinesCase{"blank_lines", head + "[\n1: 1 1 0.000\n \n\t\n2: 2 2 1.000\n]", ""},
+        LinesCase{"several_animals",
+                  multi_head + "[\n1: 1 1 0.000\n]\n[\n\n]\n[\n1: 5 5 0.000\n2: 6 6 1.414\n]", ""},
+        LinesCase{"a_bad_line_of_the_third_animal",
+                  multi_head + "[\n1: 1 1 0.000\n]\n[\n\n]\n[\n1: 5 5 0.000\n2: x\n]",
+                  "line 13, \"2: x" + unreadable},
+        LinesCase{"all_fields",
+                  "Version: v2\nFormat: {frame_n} {frame_time} {x} {y} {valid} {delta, f1}\n"
+                  "[\n1 00:00:00.000 0 0 false 0.0\n2 00:00:00.040 3 4 true 5.0\n]",
+                  ""},
+        LinesCase{"an_arena_header",
+                  head + "Video: clip.avi\nArena: A\nPicture: 96x72\n[\n1: 1 1 0.000\n]", ""},
+        // Lines outside the blocks are no track's lines.
+        LinesCase{"lines_outside_the_blocks", head + "note\n[\n1: 1 1 0.000\n]\nafter", ""},
+        LinesCase{"a_long_line_is_cut_in_the_message", head + "[\n" + std::string(100, '7') + "\n]",
+                  "line 5, \"" + std::string(80, '7') + "..." + unreadable},
+        LinesCase{"an_unreadable_format", "Format: {x} (\n[\n1 (\n]",
+                  velt::check_data_format("Format: {x} (").error()}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(ReadCoordinates, AFileWithALineThatDoesNotReadIsAnErrorNamingIt) {
+    TempDir dir;
+    const fs::path path = dir / "bad.data";
+    ASSERT_TRUE(velt::write_file_atomic(path, head + "[\n1: 1 1 0.000\n2: -1 61 0.000\n]",
+                                        fs::perms(0644)));
+    const auto track = velt::get_coordinates_file(path);
+    ASSERT_FALSE(track.ok());
+    EXPECT_EQ(track.error(), path.string() + ": line 6, \"2: -1 61 0.000" + unreadable);
+}
+
+TEST(ReadCoordinates, ANamedPipeIsRefusedNotWaitedOn) {
+    TempDir dir;
+    const fs::path path = dir / "pipe.data";
+    const velt::testing::PipeWatch pipe(path, std::chrono::seconds(20));
+    ASSERT_TRUE(pipe.made());
+    const auto track = velt::get_coordinates_file(path);
+    EXPECT_FALSE(pipe.released()) << "the reader waited for a writer";
+    ASSERT_FALSE(track.ok());
+    EXPECT_NE(track.error().find("named pipe"), std::string::npos) << track.error();
+    EXPECT_NE(track.error().find(path.string()), std::string::npos) << track.error();
+}
+
+}  // namespace

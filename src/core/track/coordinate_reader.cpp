@@ -1,5 +1,6 @@
 #include "core/track/coordinate_reader.hpp"
 
+#include <string>
 #include <unordered_set>
 
 #include "core/common/file_io.hpp"
@@ -106,10 +107,25 @@ Status check_data_format(std::string_view data_text) {
     return {};
 }
 
+Status check_data_lines(std::string_view data_text) {
+    if (Status format = check_data_format(data_text); !format) return format;
+    const auto parsed = parse_data_text(data_text);
+    if (parsed->first_unreadable < 0) return {};
+    const auto index = static_cast<size_t>(parsed->first_unreadable);
+    std::string_view line = parsed->line_text(parsed->lines[index]);
+    // A line can be as long as the file: the message shows its start.
+    constexpr size_t shown = 80;
+    std::string quoted(line.substr(0, shown));
+    if (line.size() > shown) quoted += "...";
+    return Error{"line " + std::to_string(index + 1) + ", \"" + quoted +
+                 "\", does not read as a coordinate line of the Format \"" +
+                 data_format(data_text) + "\""};
+}
+
 Result<Track> get_coordinates_file(const std::filesystem::path& path) {
-    auto content = read_file(path);
+    auto content = read_regular_file(path);
     if (!content) return error_of(content);
-    if (const Status readable = check_data_format(*content); !readable) {
+    if (const Status readable = check_data_lines(*content); !readable) {
         return Error{path.string() + ": " + readable.error()};
     }
     return read_first_block(*content);

@@ -1,7 +1,9 @@
 #pragma once
 // Reading tracks back from a data text. Every reader takes the template from
 // the text's own Format line and skips lines its expression does not match;
-// records come in the order of their lines, unsorted and ungapped.
+// records come in the order of their lines, unsorted and ungapped. A short
+// track must never pass for the whole one, so whoever reads a text from a
+// file checks it with check_data_lines first and reports what it finds.
 //
 // Track-view mode: `track_view` holds the text of the main window's track
 // view (a window of consecutive coordinate lines of the current track), and
@@ -43,8 +45,15 @@ std::vector<Track> read_all_blocks(std::string_view data_text);
 // that fails it.
 Status check_data_format(std::string_view data_text);
 
-// The first block of the data file at `path`; the read error when the file
-// cannot be read, check_data_format's when its Format cannot be.
+// check_data_format, then whether every line inside a block reads: blank
+// lines and the block markers are no coordinate lines, any other line that
+// the template does not read is an error naming the first such line (its
+// number in the text, from 1, and its start) and the Format.
+Status check_data_lines(std::string_view data_text);
+
+// The first block of the data file at `path`, which must be a regular file
+// (a named pipe is refused, not waited on); the read error when it cannot be
+// read, check_data_lines' error after the path when its lines cannot be.
 Result<Track> get_coordinates_file(const std::filesystem::path& path);
 
 }  // namespace velt

@@ -51,7 +51,7 @@ Result<std::string> replace_track(std::string_view data_text, const Track& track
     const std::string format = data_format(data_text);
     // Lines that could not be read back are not written; and a Format past the
     // reader's bounds could take minutes to write with.
-    if (const Status readable = check_data_format(data_text); !readable) {
+    if (const Status readable = check_data_lines(data_text); !readable) {
         return error_of(readable);
     }
     if (!is_multi_animal(data_text)) {

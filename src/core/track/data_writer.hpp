@@ -48,7 +48,7 @@ std::string compose_multiple(const HeaderFields& fields, std::span<const Track> 
 // header and one block; in a multi-animal text only block `animal_id` takes
 // `track`, every other block being read back and written again in the same
 // Format. An error, and no text, when a multi-animal text has no such block
-// or when the text's Format cannot be read (check_data_format).
+// or when the text's lines cannot all be read (check_data_lines).
 Result<std::string> replace_track(std::string_view data_text, const Track& track,
                                   int64_t animal_id);
 

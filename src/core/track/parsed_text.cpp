@@ -24,17 +24,22 @@ std::shared_ptr<const ParsedText> parse(std::string_view data_text) {
     const size_t line_count = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
     parsed->lines.reserve(line_count);
     parsed->records.reserve(line_count);
+    bool inside = false;
     for_each_line(text, [&](std::string_view line) {
         ParsedLine entry;
         entry.begin = static_cast<size_t>(line.data() - text.data());
         entry.length = line.size();
         if (is_block_opener(line)) {
             entry.kind = LineKind::opener;
+            inside = true;
         } else if (is_block_closer(line)) {
             entry.kind = LineKind::closer;
+            inside = false;
         } else if (auto record = reader.read(line)) {
             entry.record = static_cast<int64_t>(parsed->records.size());
             parsed->records.push_back(std::move(*record));
+        } else if (inside && parsed->first_unreadable < 0 && !trim_blanks(line).empty()) {
+            parsed->first_unreadable = static_cast<int64_t>(parsed->lines.size());
         }
         parsed->lines.push_back(entry);
         return true;

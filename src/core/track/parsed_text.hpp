@@ -27,6 +27,10 @@ struct ParsedText {
     std::string text;
     std::vector<ParsedLine> lines;
     std::vector<Coordinate> records;
+    // Index in `lines` of the first line inside a block (after an opener,
+    // before its closer) that is neither blank nor read by the template;
+    // -1 when every such line reads.
+    int64_t first_unreadable = -1;
 
     std::string_view line_text(const ParsedLine& line) const {
         return std::string_view(text).substr(line.begin, line.length);
