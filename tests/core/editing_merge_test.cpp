@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -124,14 +125,33 @@ INSTANTIATE_TEST_SUITE_P(
                   {2, 1}}),
     [](const auto& info) { return info.param.name; });
 
-TEST(EditMerge, FilledFramesRepeatEveryFieldOfTheRecordBefore) {
+double distance(const Coordinate& a, const Coordinate& b) {
+    return std::hypot(static_cast<double>(a.X - b.X), static_cast<double>(a.Y - b.Y));
+}
+
+// A filled frame repeats the record before it, which it has not moved
+// from; the record after it steps from that position.
+TEST(EditMerge, FilledFramesRepeatTheRecordBeforeWithoutAStep) {
     const Track all = without_frame(frames_one_to(10), 5);
     auto merged = velt::merge_edited(all, slice(all, 2, 4));
     ASSERT_TRUE(merged.ok()) << merged.error();
     Coordinate expected = record(4, 4);
     expected.Frame_N = 5;
+    expected.Delta = 0.0;
     EXPECT_EQ((*merged)[4], expected);
-    EXPECT_EQ((*merged)[5], record(6, 6));
+    expected = record(6, 6);
+    EXPECT_DOUBLE_EQ((*merged)[5].Delta, distance(record(4, 4), record(6, 6)));
+    expected.Delta = (*merged)[5].Delta;
+    EXPECT_EQ((*merged)[5], expected);
+    // Records beside no filled frame keep the Delta they had.
+    EXPECT_EQ((*merged)[3], record(4, 4));
+    EXPECT_EQ((*merged)[6], record(7, 7));
+
+    // Frames before the first: copies of it, and it steps from them by nothing.
+    auto from_three = velt::merge_edited({record(3, 3), record(4, 4)}, {record(4, 44)});
+    ASSERT_TRUE(from_three.ok()) << from_three.error();
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ((*from_three)[i].Delta, 0.0) << "position " << i;
+    EXPECT_EQ((*from_three)[3], record(4, 44));
 }
 
 TEST(EditMerge, FailsWhenTheFramesCannotBeFilled) {
@@ -176,6 +196,44 @@ TEST_P(MisplacedLineCases, TheFirstPairOutOfOrderIsNamed) {
 }
 
 const std::optional<std::string> none;
+
+struct UnreadableCase {
+    std::string name;
+    std::string view;
+    size_t number;  // 0: every line reads
+    std::string text;
+};
+
+class UnreadableLineCases : public testing::TestWithParam<UnreadableCase> {};
+
+TEST_P(UnreadableLineCases, TheFirstLineThatDoesNotReadIsNamed) {
+    const UnreadableCase& c = GetParam();
+    const auto found = velt::find_unreadable_line(data_text, c.view);
+    if (c.number == 0) {
+        EXPECT_FALSE(found.has_value()) << found->text;
+        return;
+    }
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->number, c.number);
+    EXPECT_EQ(found->text, c.text);
+    EXPECT_TRUE(found->in_view);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EditMerge, UnreadableLineCases,
+    testing::Values(
+        UnreadableCase{"every_line_reads", "261: 392 281 5.000\n262: 395 285 5.000", 0, ""},
+        UnreadableCase{"a_line_without_its_delta", "261: 392 281 5.000\n262: 395 285", 2,
+                       "262: 395 285"},
+        UnreadableCase{"a_letter_for_a_digit", "260: 389 277 1.414\n261: 392 28l 5.000\n", 2,
+                       "261: 392 28l 5.000"},
+        UnreadableCase{"a_negative_number", "27: -1 61 0.000", 1, "27: -1 61 0.000"},
+        UnreadableCase{"a_blank_after_the_line", "1: 1 1 0.000 \n2: 2 2 1.000", 1, "1: 1 1 0.000 "},
+        // Blank lines and block markers are no coordinate lines.
+        UnreadableCase{"blank_lines_and_markers", "\n1: 1 1 0.000\n  \n[\n]\n2: 2 2 1.000\n", 0,
+                       ""},
+        UnreadableCase{"an_empty_view", "", 0, ""}),
+    [](const auto& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(
     EditMerge, MisplacedLineCases,

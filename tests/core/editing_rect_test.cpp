@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 #include <random>
@@ -95,7 +96,7 @@ struct RemoveCase {
     std::string name;
     Track track;
     SelectionRectangle rect;
-    // For each position of the result, the frame whose record it copies.
+    // For each position of the result, the frame whose position it takes.
     std::vector<int64_t> sources;
 };
 
@@ -106,9 +107,26 @@ TEST_P(RemoveCases, InsidePointsTakeTheLastPositionOutside) {
     const Track result = velt::remove_in_rectangle(c.track, c.rect);
     ASSERT_EQ(result.size(), c.track.size());
     for (size_t i = 0; i < result.size(); ++i) {
-        // Every field of the source, with the frame number of its position.
-        Coordinate expected = c.track[static_cast<size_t>(c.sources[i] - 1)];
-        expected.Frame_N = static_cast<int64_t>(i) + 1;
+        // Every field of its own, the position of its source; a moved
+        // position, and the one after it, step from the position before.
+        const Coordinate& source = c.track[static_cast<size_t>(c.sources[i] - 1)];
+        Coordinate expected = c.track[i];
+        expected.X = source.X;
+        expected.Y = source.Y;
+        const bool moved = c.sources[i] != static_cast<int64_t>(i) + 1;
+        const bool after_moved = i > 0 && c.sources[i - 1] != static_cast<int64_t>(i);
+        if (moved || after_moved) {
+            expected.Delta = 0.0;
+            if (i > 0) {
+                const Coordinate& before = c.track[static_cast<size_t>(c.sources[i - 1] - 1)];
+                expected.Delta = std::hypot(static_cast<double>(source.X - before.X),
+                                            static_cast<double>(source.Y - before.Y));
+            }
+        }
+        EXPECT_EQ(result[i].X, expected.X) << "position " << i + 1;
+        EXPECT_EQ(result[i].Y, expected.Y) << "position " << i + 1;
+        EXPECT_DOUBLE_EQ(result[i].Delta, expected.Delta) << "position " << i + 1;
+        expected.Delta = result[i].Delta;
         EXPECT_EQ(result[i], expected) << "position " << i + 1;
     }
 }
@@ -154,14 +172,18 @@ INSTANTIATE_TEST_SUITE_P(
                                {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}}),
     [](const auto& info) { return info.param.name; });
 
-TEST(RectSelection, RemoveNumbersReplacementsByPositionNotByTheirOldFrame) {
+// A block of a multi-animal file skips the frames its animal was not found
+// in: a moved point keeps its own frame number and time.
+TEST(RectSelection, RemoveKeepsEachRecordsOwnFrame) {
     Track track = walk({{50, 50}, {1, 1}, {2, 2}});
     track[0].Frame_N = 7;
     track[1].Frame_N = 8;
     track[2].Frame_N = 20;
     const Track result = velt::remove_in_rectangle(track, {0, 0, 5, 5});
-    EXPECT_EQ(frames_of(result), (std::vector<int64_t>{7, 2, 3}));
+    EXPECT_EQ(frames_of(result), (std::vector<int64_t>{7, 8, 20}));
     EXPECT_EQ(result[2].X, 50);
+    EXPECT_EQ(result[2].Frame_Time, track[2].Frame_Time);
+    EXPECT_EQ(result[2].Delta, 0.0);
     EXPECT_TRUE(velt::remove_in_rectangle({}, {0, 0, 5, 5}).empty());
 }
 

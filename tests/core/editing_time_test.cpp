@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <opencv2/core.hpp>
 #include <string>
 #include <vector>
@@ -38,24 +40,46 @@ struct RemovalCase {
     std::string name;
     size_t start;
     size_t end;
-    int64_t first_copied;  // frames first_copied to last_copied repeat `source`
+    int64_t first_copied;  // frames first_copied to last_copied take the position of `source`
     int64_t last_copied;
     int64_t source;
 };
 
+// Frame `frame` of hundred() as a removal leaves it: its own fields, the
+// position of `source` when copied, and the distance from the position
+// before as its Delta when it or the frame before was copied.
+Coordinate after_removal(const Track& track, const RemovalCase& c, int64_t frame) {
+    auto copied = [&](int64_t f) { return f >= c.first_copied && f <= c.last_copied; };
+    auto position = [&](int64_t f) {
+        return track[static_cast<size_t>((copied(f) ? c.source : f) - 1)];
+    };
+    Coordinate expected = track[static_cast<size_t>(frame - 1)];
+    expected.X = position(frame).X;
+    expected.Y = position(frame).Y;
+    if (copied(frame) || copied(frame - 1)) {
+        expected.Delta = 0.0;
+        if (frame > 1) {
+            expected.Delta = std::hypot(static_cast<double>(expected.X - position(frame - 1).X),
+                                        static_cast<double>(expected.Y - position(frame - 1).Y));
+        }
+    }
+    return expected;
+}
+
 class RemovalCases : public testing::TestWithParam<RemovalCase> {};
 
-TEST_P(RemovalCases, TheRangeRepeatsTheRecordBeforeIt) {
+TEST_P(RemovalCases, TheRangeTakesThePositionBeforeIt) {
     const RemovalCase& c = GetParam();
     const Track track = hundred();
     auto result = velt::remove_time_range(track, c.start, c.end);
     ASSERT_TRUE(result.ok()) << result.error();
     ASSERT_EQ(result->size(), 100u);
     for (int64_t frame = 1; frame <= 100; ++frame) {
-        const bool copied = frame >= c.first_copied && frame <= c.last_copied;
-        Coordinate expected = track[static_cast<size_t>((copied ? c.source : frame) - 1)];
-        expected.Frame_N = frame;
-        EXPECT_EQ((*result)[static_cast<size_t>(frame - 1)], expected) << "frame " << frame;
+        Coordinate expected = after_removal(track, c, frame);
+        const Coordinate& got = (*result)[static_cast<size_t>(frame - 1)];
+        EXPECT_DOUBLE_EQ(got.Delta, expected.Delta) << "frame " << frame;
+        expected.Delta = got.Delta;
+        EXPECT_EQ(got, expected) << "frame " << frame;
     }
 }
 
@@ -71,12 +95,13 @@ TEST_P(RemovalCases, ABlockWithEveryFrameGetsTheSameTrack) {
 INSTANTIATE_TEST_SUITE_P(
     TimeRemoval, RemovalCases,
     testing::Values(RemovalCase{"start_10_end_20", 10, 20, 11, 20, 10},
-                    // The last record stays the track's last record.
-                    RemovalCase{"start_90_end_100", 90, 100, 91, 99, 90},
+                    // The selection's last record is the track's: it moves too.
+                    RemovalCase{"start_90_end_100", 90, 100, 91, 100, 90},
+                    RemovalCase{"start_99_end_100_the_last_record_alone", 99, 100, 100, 100, 99},
                     RemovalCase{"start_0_end_10", 0, 10, 1, 10, 11},
                     RemovalCase{"an_empty_range", 40, 40, 0, -1, 0},
-                    RemovalCase{"a_range_past_the_end_is_cut", 95, 5000, 96, 99, 95},
-                    RemovalCase{"the_whole_track_keeps_the_last_position", 0, 100, 1, 99, 100}),
+                    RemovalCase{"a_range_past_the_end_is_cut", 95, 5000, 96, 100, 95},
+                    RemovalCase{"the_whole_track_takes_the_last_position", 0, 100, 1, 100, 100}),
     [](const auto& info) { return info.param.name; });
 
 TEST(TimeRemoval, AnEmptyListGivesAnEmptyTrack) {
@@ -103,8 +128,18 @@ TEST(TimeRemoval, ARemovalOnAnimalTwoKeepsTheOtherAnimalsRecordForRecord) {
     const Track& edited = (*tracks)[1];
     ASSERT_EQ(edited.size(), second.size());
     for (size_t i = 0; i < edited.size(); ++i) {
-        Coordinate expected = second[i >= 5 && i < 15 ? 4 : i];
-        expected.Frame_N = second[i].Frame_N;
+        Coordinate expected = second[i];
+        if (i >= 5 && i < 15) {
+            expected.X = second[4].X;
+            expected.Y = second[4].Y;
+            expected.Delta = 0.0;
+        }
+        if (i == 15) {
+            expected.Delta = std::hypot(static_cast<double>(second[15].X - second[4].X),
+                                        static_cast<double>(second[15].Y - second[4].Y));
+        }
+        EXPECT_DOUBLE_EQ(edited[i].Delta, expected.Delta) << "position " << i;
+        expected.Delta = edited[i].Delta;
         EXPECT_EQ(edited[i], expected) << "position " << i;
     }
 }
@@ -123,17 +158,53 @@ TEST(TimeRemoval, ABlockWithAGapGetsNoNewLines) {
     ASSERT_EQ(frames_of(edited), frames_of(block));
     for (size_t i = 0; i < block.size(); ++i) {
         const bool selected = i >= 100 && i < 400;
-        Coordinate expected = block[selected ? 99 : i];
-        expected.Frame_N = block[i].Frame_N;
-        EXPECT_EQ(edited[i], expected) << "position " << i;
+        EXPECT_EQ(edited[i].X, block[selected ? 99 : i].X) << "position " << i;
+        EXPECT_EQ(edited[i].Y, block[selected ? 99 : i].Y) << "position " << i;
+        EXPECT_EQ(edited[i].Frame_N, block[i].Frame_N) << "position " << i;
+        EXPECT_EQ(edited[i].Frame_Time, block[i].Frame_Time) << "position " << i;
+        if (i != 400) {
+            EXPECT_EQ(edited[i].Delta, selected ? 0.0 : block[i].Delta) << "position " << i;
+        }
     }
+    // The line after the range steps from the position the range took.
+    EXPECT_DOUBLE_EQ(edited[400].Delta,
+                     std::hypot(static_cast<double>(block[400].X - block[99].X),
+                                static_cast<double>(block[400].Y - block[99].Y)));
 
     // A selection that starts at the first record takes the first after it.
     const Track from_start = velt::repeat_over_range(block, 0, 80);
     ASSERT_EQ(frames_of(from_start), frames_of(block));
     EXPECT_EQ(from_start[0].X, block[80].X);
     EXPECT_EQ(from_start[79].X, block[80].X);
-    EXPECT_EQ(from_start[80], block[80]);
+    EXPECT_EQ(from_start[80].X, block[80].X);
+    EXPECT_EQ(from_start[80].Delta, 0.0);
+}
+
+// The frames of a stretch of the uncertain list as positions of a track:
+// both ends included, whatever the frame numbers, the largest too.
+TEST(TimeRemoval, FrameRangesFindTheirPositionsUpToTheLargestFrame) {
+    constexpr int64_t largest = std::numeric_limits<int64_t>::max();
+    const Track track{record(1, 1),           record(2, 2),           record(5, 5),
+                      record(largest - 2, 6), record(largest - 1, 7), record(largest, 8)};
+    struct Case {
+        int64_t first;
+        int64_t last;
+        size_t from;
+        size_t to;
+    };
+    const std::vector<Case> cases{{1, 1, 0, 1},
+                                  {2, 4, 1, 2},
+                                  {3, 4, 2, 2},
+                                  {1, 5, 0, 3},
+                                  {largest - 1, largest, 4, 6},
+                                  {6, largest, 3, 6},
+                                  {largest, largest, 5, 6},
+                                  {5, 2, 2, 2}};
+    for (const Case& c : cases) {
+        const auto [from, to] = velt::frame_range_positions(track, c.first, c.last);
+        EXPECT_EQ(from, c.from) << c.first << " to " << c.last;
+        EXPECT_EQ(to, c.to) << c.first << " to " << c.last;
+    }
 }
 
 // The pixels of `drawn` that differ from the grey background, by colour.

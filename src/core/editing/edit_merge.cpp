@@ -28,7 +28,24 @@ Result<Track> merge_edited(Track all, Track edited) {
             inserted = true;
         }
     }
-    return restore_missing(std::move(merged));
+    return restore_missing_measured(std::move(merged));
+}
+
+std::optional<ViewLine> find_unreadable_line(std::string_view data_text,
+                                             std::string_view track_view) {
+    const TemplateReader reader(data_format(data_text));
+    std::optional<ViewLine> found;
+    size_t number = 0;
+    for_each_line(track_view, [&](std::string_view line) {
+        ++number;
+        if (is_block_opener(line) || is_block_closer(line) || trim_blanks(line).empty()) {
+            return true;
+        }
+        if (reader.read(line)) return true;
+        found = ViewLine{number, std::string(line), 0, true};
+        return false;
+    });
+    return found;
 }
 
 std::optional<MisplacedLines> find_misplaced_lines(std::string_view data_text,

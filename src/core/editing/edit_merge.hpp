@@ -18,8 +18,9 @@ namespace velt {
 // stay; the records within that range are dropped, and all of `edited` takes
 // the place of the first of them (when none lies within it, `edited` is not
 // used at all). Then every frame from 1 to the last is filled by repeating
-// the record before it (restore_missing). With no edited records, `all`
-// comes back as it is. Fails as restore_missing does.
+// the record before it, the steps measured where it filled
+// (restore_missing_measured). With no edited records, `all` comes back as it
+// is. Fails as restore_missing does.
 Result<Track> merge_edited(Track all, Track edited);
 
 // A coordinate line of the track view, counted from 1 among the view's lines,
@@ -30,6 +31,14 @@ struct ViewLine {
     int64_t frame = 0;
     bool in_view = true;
 };
+
+// The first line of `track_view` that is neither blank, nor a block marker,
+// nor read by the template of `data_text` (`frame` 0); none when every line
+// reads. Merging without it would let restore_missing fill its frame with a
+// copy of the frame before, losing what was typed without a word, so Save
+// must refuse it.
+std::optional<ViewLine> find_unreadable_line(std::string_view data_text,
+                                             std::string_view track_view);
 
 // Two readable lines, one right after the other among the readable ones,
 // whose frame numbers repeat or run backwards; at least one is the view's.

@@ -5,6 +5,7 @@
 #include <opencv2/imgproc.hpp>
 #include <vector>
 
+#include "core/editing/track_repair.hpp"
 #include "core/geometry/picked_geometry.hpp"
 
 namespace velt {
@@ -95,20 +96,23 @@ cv::Rect SelectionRectangle::area() const {
 }
 
 Track remove_in_rectangle(const Track& track, const SelectionRectangle& rect) {
-    Track result;
-    if (track.empty()) return result;
-    result.reserve(track.size());
-    const Coordinate* last_kept = &track.front();
-    for (size_t i = 0; i < track.size(); ++i) {
-        const Coordinate& record = track[i];
+    Track result = track;
+    if (result.empty()) return result;
+    std::vector<bool> changed(result.size(), false);
+    int64_t kept_x = track.front().X;
+    int64_t kept_y = track.front().Y;
+    for (size_t i = 0; i < result.size(); ++i) {
+        Coordinate& record = result[i];
         if (!rect.contains(record.X, record.Y)) {
-            last_kept = &record;
-            result.push_back(record);
-        } else {
-            result.push_back(*last_kept);
-            result.back().Frame_N = static_cast<int64_t>(i) + 1;
+            kept_x = record.X;
+            kept_y = record.Y;
+        } else if (record.X != kept_x || record.Y != kept_y) {
+            record.X = kept_x;
+            record.Y = kept_y;
+            changed[i] = true;
         }
     }
+    measure_changed_steps(result, changed);
     return result;
 }
 

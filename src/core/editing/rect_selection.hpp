@@ -25,10 +25,11 @@ struct SelectionRectangle {
     cv::Rect area() const;
 };
 
-// The track with every point inside `rect` replaced by a copy of the last
-// record before it that lay outside (the first record while none did), its
-// Frame_N set to the point's position in the track counted from 1. Points
-// outside stay as they are.
+// The track with every point inside `rect` moved to the position of the
+// last record before it that lay outside (the first record's while none
+// did); every other field of a moved record stays its own, but its Delta
+// and that of the record after it are measured again from the record
+// before (measure_changed_steps). Points outside stay as they are.
 Track remove_in_rectangle(const Track& track, const SelectionRectangle& rect);
 
 // What the coordinate editor shows: a 4-channel (B, G, R, A) copy of `base`

@@ -4,6 +4,7 @@
 #include <opencv2/imgproc.hpp>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/editing/track_repair.hpp"
 #include "core/vid/picture_channels.hpp"
@@ -12,35 +13,39 @@ namespace velt {
 
 Result<Track> remove_time_range(const Track& list, size_t start, size_t end) {
     if (list.empty()) return Track{};
-    end = std::min(end, list.size());
-    start = std::min(start, end);
-    const auto start_at = list.begin() + static_cast<std::ptrdiff_t>(start);
-    const auto end_at = list.begin() + static_cast<std::ptrdiff_t>(end);
-
-    Track kept;
-    kept.reserve(list.size() - (end - start) + 1);
-    kept.insert(kept.end(), list.begin(), start_at);
-    kept.insert(kept.end(), end_at, list.end());
-    const Coordinate& last = list.back();
-    if (kept.empty() || kept.back().Frame_N != last.Frame_N) kept.push_back(last);
-    return restore_missing(std::move(kept));
+    return restore_missing_measured(repeat_over_range(list, start, end));
 }
 
 Track repeat_over_range(Track list, size_t start, size_t end) {
     end = std::min(end, list.size());
     start = std::min(start, end);
     if (start == end) return list;
-    // The same position that remove_time_range gives each removed frame.
-    const Coordinate fill = start > 0           ? list[start - 1]
-                            : end < list.size() ? list[end]
-                                                : list.back();
-    const size_t last = list.size() - 1;
-    for (size_t i = start; i < end && i < last; ++i) {
-        const int64_t frame = list[i].Frame_N;
-        list[i] = fill;
-        list[i].Frame_N = frame;
+    // The animal is taken to have stayed where it was last seen before the
+    // range, or, for a range from the first record, where it is first seen after.
+    const Coordinate& fill = start > 0           ? list[start - 1]
+                             : end < list.size() ? list[end]
+                                                 : list.back();
+    const int64_t x = fill.X;
+    const int64_t y = fill.Y;
+    std::vector<bool> changed(list.size(), false);
+    for (size_t i = start; i < end; ++i) {
+        changed[i] = list[i].X != x || list[i].Y != y;
+        list[i].X = x;
+        list[i].Y = y;
     }
+    measure_changed_steps(list, changed);
     return list;
+}
+
+std::pair<size_t, size_t> frame_range_positions(const Track& list, int64_t first_frame,
+                                                int64_t last_frame) {
+    const auto from =
+        std::lower_bound(list.begin(), list.end(), first_frame,
+                         [](const Coordinate& c, int64_t frame) { return c.Frame_N < frame; });
+    const auto to =
+        std::upper_bound(from, list.end(), last_frame,
+                         [](int64_t frame, const Coordinate& c) { return frame < c.Frame_N; });
+    return {static_cast<size_t>(from - list.begin()), static_cast<size_t>(to - list.begin())};
 }
 
 Result<std::vector<Track>> remove_animal_time_range(std::vector<Track> tracks, int64_t animal,

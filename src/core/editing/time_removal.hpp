@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <opencv2/core.hpp>
+#include <utility>
 #include <vector>
 
 #include "core/common/result.hpp"
@@ -13,22 +14,30 @@
 
 namespace velt {
 
-// `list` without the records at positions start to end - 1 (0-based; a
-// range reaching past the end is cut there), the frames filled again by
-// restore_missing: with copies of the record before the range, or of the
-// first record after it when the range starts at the first record. The last
-// record is always kept, so a range reaching the end keeps the final
-// position. An empty list gives an empty track. Fails as restore_missing does.
+// `list` with the positions start to end - 1 (0-based, both records shown
+// as the selection's ends included; a range reaching past the end is cut
+// there) replaced by repeat_over_range, then every frame from 1 to the last
+// filled by restore_missing_measured. An empty list gives an empty track.
+// Fails as restore_missing does.
 Result<Track> remove_time_range(const Track& list, size_t start, size_t end);
 
 // `list` with the records at positions start to end - 1 (cut at its end)
-// taking the position and every other field but Frame_N of the record before
-// the range (of the first record after it when the range starts at the
-// first record, of the last record when it covers them all); the last record
-// keeps its own, as in remove_time_range. No record is added or dropped: a
-// block of a multi-animal file has lines only for the frames in which its
-// animal was found, and a removal must not invent the others.
+// taking the position of the record before the range (of the first record
+// after it when the range starts at the first record, of the last record
+// when it covers them all); a range reaching the end moves the last record
+// too. Every other field of a record stays its own, but the Delta of each
+// moved record and of the record after the range is measured again from
+// the record before it (measure_changed_steps). No record is added or
+// dropped: a block of a multi-animal file has lines only for the frames in
+// which its animal was found, and a removal must not invent the others.
 Track repeat_over_range(Track list, size_t start, size_t end);
+
+// The positions [first, second) of the records of `list` (ordered by frame)
+// whose frame numbers lie from `first_frame` to `last_frame`, both included;
+// first == second when none do. Any frame number, the largest included, is
+// safe: no frame after the last is computed.
+std::pair<size_t, size_t> frame_range_positions(const Track& list, int64_t first_frame,
+                                                int64_t last_frame);
 
 // The tracks of a multi-animal file after removing positions start to
 // end - 1 from the track of animal `animal` (from 1) by repeat_over_range;
