@@ -42,6 +42,35 @@ INSTANTIATE_TEST_SUITE_P(Typed, CalibrationLength,
                                          LengthCase{"", false, 0}, LengthCase{"0,5", false, 0},
                                          LengthCase{"inf", false, 0}, LengthCase{"nan", false, 0}));
 
+struct UnitsCase {
+    const char* typed;
+    const char* taken;    // null when refused
+    const char* message;  // a part of the refusal
+};
+
+class CalibrationUnits : public testing::TestWithParam<UnitsCase> {};
+
+TEST_P(CalibrationUnits, OnlyNamedUnitsAreTaken) {
+    const UnitsCase& c = GetParam();
+    const auto units = velt::calibration_units(c.typed);
+    ASSERT_EQ(units.ok(), c.taken != nullptr) << "typed \"" << c.typed << "\"";
+    if (c.taken) {
+        EXPECT_EQ(*units, c.taken);
+    } else {
+        EXPECT_NE(units.error().find(c.message), std::string::npos) << units.error();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Typed, CalibrationUnits,
+                         testing::Values(UnitsCase{"cm", "cm", nullptr},
+                                         UnitsCase{" mm\t", "mm", nullptr},
+                                         UnitsCase{"body lengths", "body lengths", nullptr},
+                                         UnitsCase{"", nullptr, "name of the units"},
+                                         UnitsCase{"   ", nullptr, "name of the units"},
+                                         UnitsCase{"\t\r", nullptr, "name of the units"},
+                                         UnitsCase{"a: b", nullptr, "colon"},
+                                         UnitsCase{"c\nm", nullptr, "line break"}));
+
 const std::string track = "\n[\n0: 1 2 0.500\n1: 3 4 0.250\n]";
 
 TEST(CalibrationHeader, AnUncalibratedFileGetsTheLinesATrackerWrites) {

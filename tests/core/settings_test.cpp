@@ -50,6 +50,69 @@ TEST(Settings, ReadsFileAndTreatsMissingFileAsEmpty) {
     EXPECT_EQ(velt::get_setting("language", dir / "settings.conf"), "Русский");
 }
 
+TEST(Settings, SettingAKeyKeepsTheOtherLines) {
+    struct Case {
+        const char* text;
+        velt::SettingValues values;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"", {{"language", "Русский"}}, "language: Русский"},
+        {"language: English",
+         {{"coefficient", "0.05"}, {"units", "cm"}},
+         "language: English\ncoefficient: 0.05\nunits: cm"},
+        {"language: English\r\ncoefficient: 1\nunits: mm",
+         {{"language", "Русский"}},
+         "language: Русский\ncoefficient: 1\nunits: mm"},
+        {"language: English\n", {{"language", ""}}, "language: "},
+        {"coefficient: 1\nunits: mm\nlanguage: English",
+         {{"units", "cm"}, {"coefficient", "2"}},
+         "coefficient: 2\nunits: cm\nlanguage: English"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(velt::with_settings(c.text, c.values), c.expected) << c.text;
+    }
+}
+
+TEST(Settings, CalibrationIsKeptBesideTheLanguage) {
+    TempDir dir;
+    const auto file = dir / "settings.conf";
+    write_text(file, "language: Русский");
+    const double coefficient = 1.0 / 3.0;
+    ASSERT_TRUE(velt::save_calibration({coefficient, "cm"}, file).ok());
+    EXPECT_EQ(velt::get_setting("language", file), "Русский");
+    const auto saved = velt::saved_calibration(file);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->coefficient, coefficient);  // exactly the double that was kept
+    EXPECT_EQ(saved->units, "cm");
+    EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms(0644));
+}
+
+TEST(Settings, FilesWithoutAUsableCalibrationGiveNone) {
+    TempDir dir;
+    const auto file = dir / "settings.conf";
+    EXPECT_FALSE(velt::saved_calibration(file)) << "no file";
+    const char* texts[] = {
+        "language: English",  // written before calibrations were kept
+        "coefficient: 0.05",
+        "coefficient: 0.05\nunits:    ",
+        "coefficient: five\nunits: cm",
+        "coefficient: 0\nunits: cm",
+        "coefficient: -1\nunits: cm",
+        "coefficient: inf\nunits: cm",
+        "coefficient: 0.05x\nunits: cm",
+    };
+    for (const char* text : texts) {
+        write_text(file, text);
+        EXPECT_FALSE(velt::saved_calibration(file)) << text;
+    }
+    write_text(file, "language: English\r\ncoefficient: 0.05\r\nunits: cm\r\n");
+    const auto saved = velt::saved_calibration(file);
+    ASSERT_TRUE(saved) << "a file saved with carriage returns";
+    EXPECT_EQ(saved->units, "cm");
+}
+
 TEST(Translation, RussianColumnAndLaterRowWins) {
     const auto russian = velt::parse_translation_table(table, "Русский");
     EXPECT_EQ(russian.lang_index, 1);

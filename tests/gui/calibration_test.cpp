@@ -1,8 +1,9 @@
 // File > Calibrate over a video that already has a track: the calibration can
-// go into the open data file (and Ctrl+Z takes it out again), and it outlives
-// the restart of a language change.
+// go into the open data file (and Ctrl+Z takes it out again), it outlives the
+// restart of a language change and a quit, and empty units are refused.
 #include "core/track/calibration.hpp"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -14,16 +15,23 @@
 #include <string>
 
 #include "core/analysis/zone_stats.hpp"
+#include "core/app/settings.hpp"
 #include "core/common/file_io.hpp"
 #include "core/track/coordinate_reader.hpp"
 #include "core/track/data_file.hpp"
 #include "fixtures/arena_video.hpp"
+#include "fixtures/gui_helpers.hpp"
 #include "fixtures/temp_dir.hpp"
+#include "fixtures/tracker_inputs.hpp"
+#include "fixtures/video_fixture.hpp"
 #include "gui/base/document.hpp"
 #include "gui/base/state.hpp"
 #include "gui/editing/time_editor.hpp"
+#include "gui/shell/language_window.hpp"
 #include "gui/shell/startup.hpp"
 #include "gui/shell/video_selection.hpp"
+#include "gui/tracking/params_form.hpp"
+#include "gui/tracking/process_forms.hpp"
 #include "gui/widgets/calibrate_window.hpp"
 #include "gui/widgets/custom_image.hpp"
 #include "main_window_session.hpp"
@@ -36,6 +44,11 @@ namespace {
 const std::string tracked =
     "Frames: 3\nDuration: 0.120\nVersion: v2\nFormat: {frame_n}: {x} {y} {delta, f3}\n[\n"
     "1: 10 10 0.000\n2: 40 10 0.000\n3: 40 50 0.000\n]";
+
+// A track written after an earlier calibration.
+const std::string calibrated_before =
+    "Frames: 3\nDuration: 0.120\nCoefficient: 0.100000\nUnits: mm\nVersion: v2\n"
+    "Format: {frame_n}: {x} {y} {delta, f3}\n[\n1: 10 10 0.000\n2: 40 10 0.000\n3: 40 50 0.000\n]";
 
 void send_mouse(QWidget* widget, QEvent::Type type, QPointF at, Qt::MouseButtons held) {
     const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
@@ -69,8 +82,8 @@ private:
     velt::testing::TempDir work;
     velt::testing::MainWindowSession session;
 
-    fs::path open_tracked_video() {
-        const auto arena = velt::testing::write_arena(work.path(), tracked, "clip");
+    fs::path open_tracked_video(const std::string& data = tracked) {
+        const auto arena = velt::testing::write_arena(work.path(), data, "clip");
         session.next_choice = QString::fromStdString(arena.video.string());
         on_select();
         return work / "clip.data";
@@ -98,6 +111,17 @@ private:
         main->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(main));
         QTest::keyClick(main, Qt::Key_Z, modifiers);
+    }
+
+    // File > Process with a threshold of 0.25 and a blur of 5, to its end.
+    void process() {
+        on_process();
+        auto* form = velt::testing::visible_form<ParamsForm>();
+        QVERIFY(form);
+        form->findChild<QLineEdit*>("threshold")->setText("0.25");
+        form->findChild<QLineEdit*>("blur")->setText("5");
+        QTest::mouseClick(form->ok_button(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!tracking_running(), 60000);
     }
 
 private slots:
@@ -214,8 +238,89 @@ private slots:
         calibrate("1,5", "cm");
         QVERIFY(session.take_errors().isEmpty());
         QCOMPARE(session.questions.size(), 1);
+        // The coefficient told takes the decimal comma as well.
+        QVERIFY2(session.questions[0].text.startsWith("Единицы: cm, коэффициент 0,025\n"),
+                 qPrintable(session.questions[0].text));
         QCOMPARE(document().header_fields().coefficient, 0.025);
         QCOMPARE(velt::get_variable(file_text(data), "Coefficient"), std::string("0.025000"));
+    }
+
+    void calibration_outlives_quit_and_a_new_start() {
+        const auto video =
+            velt::testing::write_test_video(work / "walk.mkv", velt::testing::walking_blob());
+        session.next_choice = QString::fromStdString(video.path().string());
+        on_select();
+        calibrate("3", "mm");
+        QCOMPARE(session.infos.size(), 1);
+        // File > Quit, which Ctrl+Q chooses.
+        session.main_window()->show();
+        velt::testing::choose("File", "Quit");
+        QVERIFY(!session.main_window()->isVisible());
+
+        // A new start in the same folder. The test session begins with a
+        // settings file of its own; a real start finds the one the last run
+        // left, and reads it as start-up does.
+        const std::string left = file_text(work / "settings.conf");
+        session.stop();
+        session.start(QString::fromStdString(work.path().string()));
+        QVERIFY(velt::write_file_atomic(work / "settings.conf", left, fs::perms(0644)).ok());
+        keep_saved_calibration();
+
+        session.next_choice = QString::fromStdString(video.path().string());
+        on_select();
+        process();
+        const std::string written = file_text(work / "walk.data");
+        QCOMPARE(velt::get_variable(written, "Coefficient"), std::string("0.050000"));
+        QCOMPARE(velt::get_variable(written, "Units"), std::string("mm"));
+        QCOMPARE(velt::read_first_block(written).size(), size_t(60));
+    }
+
+    // Settings > Language keeps the calibration in the settings file, and a
+    // settings file from before calibrations were kept starts without one.
+    void the_settings_file_keeps_language_and_calibration_apart() {
+        open_tracked_video();
+        calibrate("3", "mm");
+        on_language();
+        QWidget* language = state().windows.value("language");
+        QVERIFY(language);
+        language->findChild<QComboBox*>("language_select")->setCurrentIndex(1);
+        QTest::mouseClick(language->findChild<QPushButton*>("restart_program"), Qt::LeftButton);
+        QVERIFY(restart_requested());
+        QCOMPARE(velt::get_setting("language"), std::string("Русский"));
+        const auto kept = velt::saved_calibration();
+        QVERIFY(kept);
+        QCOMPARE(kept->units, std::string("mm"));
+        QCOMPARE(kept->coefficient, document().header_fields().coefficient);
+
+        QVERIFY(velt::write_file_atomic(work / "settings.conf", "language: English\r\n",
+                                        fs::perms(0644))
+                    .ok());
+        document().reset();
+        keep_saved_calibration();
+        QVERIFY(document().header_fields().units.empty());
+    }
+
+    void empty_units_are_refused_data() {
+        QTest::addColumn<QString>("units");
+        QTest::newRow("empty") << "";
+        QTest::newRow("spaces") << "   ";
+    }
+
+    void empty_units_are_refused() {
+        QFETCH(QString, units);
+        const fs::path data = open_tracked_video(calibrated_before);
+        session.question_answer = true;
+        calibrate("3", units);
+        const auto errors = session.take_errors();
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(errors[0].parent, state().windows.value("calibrate").data());
+        QVERIFY2(errors[0].text.contains("name of the units"), qPrintable(errors[0].text));
+        QVERIFY(state().windows.value("calibrate")->isVisible());
+        QVERIFY(session.questions.isEmpty());
+        QVERIFY(session.infos.isEmpty());
+        QCOMPARE(file_text(data), calibrated_before);
+        QVERIFY(document().header_fields().units.empty());
+        QVERIFY(!velt::saved_calibration());
     }
 
     void calibration_outlives_the_restart() {

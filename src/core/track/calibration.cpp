@@ -52,6 +52,17 @@ Result<double> calibration_length(std::string_view length_text) {
     return *length;
 }
 
+Result<std::string> calibration_units(std::string_view units_text) {
+    std::string units = trimmed(std::string(units_text));
+    if (units.empty()) {
+        return Error{
+            "Type the name of the units (as in cm): without it the distances stay in "
+            "pixels."};
+    }
+    if (const Status usable = check_units(units); !usable) return error_of(usable);
+    return units;
+}
+
 std::string with_calibration(std::string_view data_text, double coefficient,
                              std::string_view units) {
     const std::string_view header = kept_header(data_text);

@@ -29,6 +29,12 @@ inline constexpr double longest_calibration_length = 1000000.0;
 // with a message that names the range.
 Result<double> calibration_length(std::string_view length_text);
 
+// The typed name of the unit, blanks around it dropped. An empty name (or
+// one of blanks only) is refused: it would leave later distances in pixels
+// while the user believes them calibrated. So is a name the data file's
+// header cannot hold (check_units).
+Result<std::string> calibration_units(std::string_view units_text);
+
 // `data_text` with its header's "Coefficient" and "Units" lines replaced by
 // the given calibration, written as a tracker writes them (in front of the
 // Version line, or at the header's end without one). An empty `units` removes

@@ -1,5 +1,6 @@
 #include "gui/base/translate.hpp"
 
+#include <QRegularExpression>
 #include <algorithm>
 #include <string>
 
@@ -41,6 +42,27 @@ QString localize_numbers(const QString& text) {
     // column gave, not the settings file's raw value, which may be missing.
     if (!decimal_comma_shown()) return text;
     return QString::fromStdString(velt::with_decimal_commas(text.toStdString()));
+}
+
+QString shown_decimals(const QString& figures) {
+    if (!decimal_comma_shown()) return figures;
+    static const QRegularExpression decimal_point(R"((\d)\.(?=\d))");
+    QString shown = figures;
+    return shown.replace(decimal_point, "\\1,");
+}
+
+QString output_text_shown(const QString& text) {
+    const QString shown = localize_numbers(text);
+    if (!decimal_comma_shown()) return shown;
+    // A line that opens with an English name and a colon, as "Units (cm): 12".
+    static const QRegularExpression english_label(R"(^[A-Za-z][A-Za-z ]*(\([^)\n]*\))?:)",
+                                                  QRegularExpression::MultilineOption);
+    if (!text.contains(english_label)) return shown;
+    // The names are the ones the manual and velt-analyze use, so that copied
+    // figures read alike everywhere; the note says so in two short lines,
+    // which the unwrapped output window shows whole.
+    return shown + "\n\n" + translate("Figure names stay in English,") + "\n" +
+           translate("as in the manual and velt-analyze.");
 }
 
 }  // namespace velt::gui

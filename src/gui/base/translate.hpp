@@ -25,4 +25,16 @@ std::string number_as_typed(const QString& text);
 // An output text with decimal commas unless the language shown is English.
 QString localize_numbers(const QString& text);
 
+// A text of the program's own figures (a calibration, a distance and its
+// unit) with every decimal point between two digits turned into a comma
+// where the interface shows decimal commas. Unlike localize_numbers it also
+// turns a number that opens the text; it is not for texts that hold paths.
+QString shown_decimals(const QString& figures);
+
+// The text of an output window as the language shown wants it: decimal
+// commas, and in another language than English, when lines of the text are
+// labelled with the English names of figures ("Seconds: 3,500"), a closing
+// note once that these names stay English on purpose.
+QString output_text_shown(const QString& text);
+
 }  // namespace velt::gui

@@ -6,11 +6,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QWidget>
-#include <filesystem>
 #include <string>
 
 #include "core/app/settings.hpp"
-#include "core/common/file_io.hpp"
 #include "gui/base/output.hpp"
 #include "gui/base/state.hpp"
 #include "gui/base/window_icon.hpp"
@@ -22,8 +20,8 @@ namespace {
 bool restart_flag = false;
 
 void restart_program(const QString& language) {
-    const std::string text = "language: " + language.toStdString();
-    Status written = write_file_atomic(settings_file_name, text, std::filesystem::perms(0644));
+    // The other settings, the calibration among them, stay.
+    const Status written = set_settings({{"language", language.toStdString()}});
     if (!written.ok()) {
         handle_error(QString::fromStdString(written.error()));
         return;

@@ -27,7 +27,9 @@ void carry_calibration_over_restart() {
 }
 
 void keep_saved_calibration() {
-
+    if (auto saved = saved_calibration()) {
+        document().set_calibration(saved->coefficient, std::move(saved->units));
+    }
 }
 
 void keep_carried_calibration() {

@@ -6,9 +6,9 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "core/app/settings.hpp"
 #include "core/geometry/calibration_input.hpp"
 #include "core/track/calibration.hpp"
-#include "core/track/data_file.hpp"
 #include "core/track/data_writer.hpp"
 #include "gui/base/dialogs.hpp"
 #include "gui/base/document.hpp"
@@ -61,9 +61,9 @@ void offer_to_write_into_track(const std::string& path, double coefficient, cons
 // window open with what was typed.
 void submit(QWidget* window, const CustomImage* line, const QLineEdit* length,
             const QLineEdit* units) {
-    const std::string unit = units->text().toStdString();
-    if (const Status usable = check_units(unit); !usable) {
-        show_error(window, QString::fromStdString(usable.error()));
+    const auto unit = calibration_units(units->text().toStdString());
+    if (!unit) {
+        show_error(window, QString::fromStdString(unit.error()));
         return;
     }
     if (const auto typed = calibration_length(number_as_typed(length->text())); !typed) {
@@ -76,11 +76,18 @@ void submit(QWidget* window, const CustomImage* line, const QLineEdit* length,
         show_error(window, QString::fromStdString(coefficient.error()));
         return;
     }
-    document().set_calibration(*coefficient, unit);
+    document().set_calibration(*coefficient, *unit);
     window->close();
-    const QString told = QString::fromStdString(calibration_message(unit, *coefficient));
+    // Kept for the next start too: a lab calibrates its camera once.
+    if (const Status kept = save_calibration({*coefficient, *unit}); !kept) {
+        constexpr const char* not_kept =
+            "The calibration is set, but it cannot be kept for the next start: %1";
+        show_error(main_window(), QString(not_kept).arg(QString::fromStdString(kept.error())));
+    }
+    const QString told =
+        shown_decimals(QString::fromStdString(calibration_message(*unit, *coefficient)));
     if (const std::string track = open_track_file(); !track.empty()) {
-        offer_to_write_into_track(track, *coefficient, unit, told);
+        offer_to_write_into_track(track, *coefficient, *unit, told);
     } else {
         show_info(main_window(), "Calibration", told);
     }
