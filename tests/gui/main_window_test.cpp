@@ -104,7 +104,7 @@ private slots:
         QWidget* window = start_in("Русский");
         QMenuBar* bar = state().main_menu;
         QCOMPARE(labels_of(bar->actions()),
-                 QStringList({"Файл", "Анализ", "Настройки", "Pairwise", "Export", "Помощь"}));
+                 QStringList({"Файл", "Анализ", "Настройки", "Попарно", "Экспорт", "Помощь"}));
         QCOMPARE(labels_of(menu_named(bar, "File")->actions()),
                  QStringList({"Выбрать", "Недавние", "Обработка", "Дифф. Обработка", "Калибровка",
                               "Изменить", "Изменить по Времени", "Сгладить", "Smoothen by Dist.",

@@ -46,10 +46,14 @@ private slots:
         // The title is shown in the interface language too.
         QCOMPARE(field->window()->windowTitle(), QString("Сводка"));
         QCOMPARE(field->window()->size(), QSize(300, 200));
-        QCOMPARE(field->toPlainText(), QString("Seconds: 3,500\nUnits (cm): 12,250"));
+        // The figures keep their English names, and the window says so once.
+        const QString shown =
+            "Seconds: 3,500\nUnits (cm): 12,250\n\nНазвания величин — по-английски,\n"
+            "как в руководстве и velt-analyze.";
+        QCOMPARE(field->toPlainText(), shown);
         QTest::keyClicks(field, "typed");
         field->insertPlainText("more");
-        QCOMPARE(field->toPlainText(), QString("Seconds: 3,500\nUnits (cm): 12,250"));
+        QCOMPARE(field->toPlainText(), shown);
         field->selectAll();
         QCOMPARE(field->textCursor().selectedText().size(), field->toPlainText().size());
         delete field->window();
@@ -71,7 +75,8 @@ private slots:
         QTest::newRow("English with CR LF") << true << QByteArray("language: English\r\n") << "File"
                                             << "Units (pix): 551.180";
         QTest::newRow("Russian") << true << QByteArray("language: Русский") << "Файл"
-                                 << "Units (pix): 551,180";
+                                 << "Units (pix): 551,180\n\nНазвания величин — по-английски,\n"
+                                    "как в руководстве и velt-analyze.";
     }
 
     void numbers_follow_the_language_shown() {

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
@@ -17,6 +18,7 @@
 #include <functional>
 
 #include "fixtures/arena_video.hpp"
+#include "fixtures/gui_helpers.hpp"
 #include "fixtures/temp_dir.hpp"
 #include "gui/analysis/activity_window.hpp"
 #include "gui/analysis/distance_windows.hpp"
@@ -24,6 +26,7 @@
 #include "gui/analysis/grid_map_windows.hpp"
 #include "gui/analysis/zone_windows.hpp"
 #include "gui/base/document.hpp"
+#include "gui/base/output.hpp"
 #include "gui/base/shown_texts.hpp"
 #include "gui/base/state.hpp"
 #include "gui/base/translate.hpp"
@@ -40,6 +43,7 @@
 #include "gui/vid/ghost_notice.hpp"
 #include "gui/vid/mask_window.hpp"
 #include "gui/widgets/calibrate_window.hpp"
+#include "gui/widgets/compare_form.hpp"
 #include "main_window_session.hpp"
 
 using namespace velt::gui;
@@ -220,6 +224,34 @@ private slots:
                  QString("Единицы: cm, коэффициент 0.050"));
         // A text the table does not know stays as it is.
         QCOMPARE(translate_shown("velt: 42"), QString("velt: 42"));
+    }
+
+    // Figures take the decimal comma wherever they stand, and windows whose
+    // figures keep English names say why, once.
+    void figures_speak_russian() {
+        const std::string block_1 = "[\n1: 10 10 0.000\n2: 20 10 0.000\n3: 30 10 0.000\n]";
+        const std::string block_2 = "[\n1: 10 40 0.000\n2: 20 40 0.000\n3: 30 40 0.000\n]";
+        const auto arena = velt::testing::write_arena(
+            work.path(),
+            "Frames: 3\nDuration: 0.120\nCoefficient: 0.1\nUnits: cm\nVersion: v2-m\n"
+            "Format: {frame_n}: {x} {y} {delta, f3}\nAnimals: 2\n" +
+                block_1 + "\n" + block_2,
+            "pair");
+        session.next_choice = QString::fromStdString(arena.video.string());
+        on_pairwise_select();
+        on_multiple_time();
+        auto* form = velt::testing::visible_form<CompareForm>();
+        QVERIFY(form);
+        form->findChild<QLineEdit*>("parts")->setText("3");
+        QTest::mouseClick(form->compare_button(), Qt::LeftButton);
+        QCOMPARE(velt::testing::outputs("Среднее расстояние"), QStringList{"3,000 cm"});
+
+        const QString note = "Названия величин — по-английски,\nкак в руководстве и velt-analyze.";
+        QPlainTextEdit* stats = general_out("Seconds: 3.500\nUnits (cm): 12.250", "Stats");
+        QCOMPARE(stats->toPlainText(), "Seconds: 3,500\nUnits (cm): 12,250\n\n" + note);
+        delete stats->window();
+        QCOMPARE(shown_decimals("0.050 cm, 12.5"), QString("0,050 cm, 12,5"));
+        QVERIFY(session.errors().isEmpty());
     }
 
     void toolkit_buttons_speak_russian() {

@@ -51,9 +51,12 @@ std::optional<int64_t> samples_of(const QLineEdit* field) {
 // The "Average distance" window: the distance in the calibration's unit and
 // what was left out.
 void show_average(double pixels, const Calibration& calibration, const QString& note) {
-    general_out(
-        QString::fromStdString(distance_text(pixels, calibration.factor, calibration.unit)) + note,
-        "Average distance");
+    // The distance opens the text, where the output window's own number
+    // localising would leave its decimal point.
+    general_out(shown_decimals(QString::fromStdString(
+                    distance_text(pixels, calibration.factor, calibration.unit))) +
+                    note,
+                "Average distance");
 }
 
 // The "Average distance" window, or the reason there is no distance. The
@@ -114,7 +117,7 @@ void on_pairwise_time() {
         const Track t1 = get_coordinates_file(f1);
         const Track t2 = get_coordinates_file(f2);
         // An unreadable first file was reported with its track: no unit then.
-        const auto text = read_file(f1);
+        const auto text = read_regular_file(f1);
         show_distance(t1, t2, *samples, "The track of video 1 (" + f1 + ")",
                       "The track of video 2 (" + f2 + ")",
                       text ? calibration(*text) : Calibration{});

@@ -15,7 +15,7 @@
 namespace velt::gui {
 
 QPlainTextEdit* general_out(const QString& text, const QString& title) {
-    const QString shown = localize_numbers(text);
+    const QString shown = output_text_shown(text);
     auto* window = new QWidget;
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowTitle(title);

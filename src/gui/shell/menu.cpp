@@ -114,7 +114,7 @@ QMenuBar* load_menu() {
     add_item(settings, "Custom Background", Label::Translated, [] { on_background(); });
     add_item(settings, "Arenas", Label::Translated, [] { on_arenas(); });
 
-    QMenu* pairwise = add_menu(bar, "Pairwise", Label::AsWritten);
+    QMenu* pairwise = add_menu(bar, "Pairwise", Label::Translated);
     add_item(pairwise, "Distance", Label::AsWritten, [] { on_pairwise_time(); });
     add_item(pairwise, "Select", Label::AsWritten, [] { on_pairwise_select(); });
     add_item(pairwise, "Process", Label::AsWritten, [] { on_pairwise_process(); });
@@ -123,7 +123,7 @@ QMenuBar* load_menu() {
     add_item(pairwise, "Edit by Time", Label::Translated, [] { time_edit_mul(); });
     add_item(pairwise, "Multi-Distance", Label::AsWritten, [] { on_multiple_time(); });
 
-    QMenu* exporting = add_menu(bar, "Export", Label::AsWritten);
+    QMenu* exporting = add_menu(bar, "Export", Label::Translated);
     add_item(exporting, "As CSV", Label::AsWritten, [] { on_export_csv(); });
 
     QMenu* help = add_menu(bar, "Help", Label::Translated);
