@@ -1,6 +1,10 @@
 // The program's lifetime as a person meets it: a failure inside a handler is
 // reported and the program goes on; closing the main window ends the
-// program, whatever other windows are open.
+// program, whatever other windows are open; started in any folder, the main
+// window has its icon without an error dialog.
+#include <QFile>
+#include <QIcon>
+#include <QImage>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -8,6 +12,7 @@
 
 #include "fixtures/temp_dir.hpp"
 #include "gui/base/output.hpp"
+#include "gui/base/window_icon.hpp"
 #include "gui/shell/guarded_application.hpp"
 #include "gui/shell/info_windows.hpp"
 #include "gui/shell/main_window.hpp"
@@ -44,6 +49,46 @@ private slots:
         QCOMPARE(presses, 2);
         QTRY_COMPARE(session.errors().size(), 1);
         QVERIFY(session.take_errors()[0].text.contains("the handler broke"));
+    }
+
+    void the_main_window_always_has_an_icon_data() {
+        QTest::addColumn<QString>("icon_file");  // "none", "own" or "damaged"
+        QTest::addColumn<bool>("reported");
+        QTest::newRow("a folder of trials, without the file") << "none" << false;
+        QTest::newRow("the folder's own picture wins") << "own" << false;
+        QTest::newRow("a file that does not decode") << "damaged" << true;
+    }
+
+    void the_main_window_always_has_an_icon() {
+        QFETCH(QString, icon_file);
+        QFETCH(bool, reported);
+        const QString path = QString::fromStdString((work / "sd-zivo256.png").string());
+        QFile::remove(path);
+        QImage own(32, 32, QImage::Format_RGBA8888);
+        own.fill(QColor(200, 0, 0));
+        if (icon_file == "own") QVERIFY(own.save(path, "PNG"));
+        if (icon_file == "damaged") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("not a picture");
+        }
+        QApplication::setWindowIcon(QIcon());
+
+        QWidget* main = session.main_window();
+        load_main_icon(main);
+        const auto errors = session.take_errors();
+        QCOMPARE(errors.size(), reported ? 1 : 0);
+        if (reported) {
+            QVERIFY2(errors[0].text.contains("sd-zivo256.png"), qPrintable(errors[0].text));
+        }
+        const QImage shown = main->windowIcon().pixmap(32, 32).toImage();
+        const QImage expected = icon_file == "own" ? own : builtin_icon().pixmap(32, 32).toImage();
+        QCOMPARE(shown.convertToFormat(QImage::Format_RGBA8888),
+                 expected.convertToFormat(QImage::Format_RGBA8888));
+        QCOMPARE(QApplication::windowIcon().pixmap(32, 32).toImage().convertToFormat(
+                     QImage::Format_RGBA8888),
+                 expected.convertToFormat(QImage::Format_RGBA8888));
+        QFile::remove(path);
     }
 
     void closing_the_main_window_ends_the_program_while_others_are_open() {

@@ -53,14 +53,12 @@ private slots:
         QCOMPARE(QImage(folder + "/sd-zivo256.png").size(), QSize(256, 256));
     }
 
-    void a_folder_without_the_icon_file_shows_the_load_error() {
+    void a_folder_without_the_icon_file_takes_the_built_in_icon() {
         QVERIFY(QDir().mkpath(in_home("plain")));
         session.start(in_home("plain"));
         load_main_icon(session.main_window());
-        const auto errors = session.take_errors();
-        QCOMPARE(errors.size(), 1);
-        QVERIFY2(errors[0].text.contains("sd-zivo256.png"), qPrintable(errors[0].text));
-        QVERIFY(session.main_window()->windowIcon().isNull());
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("\n")));
+        QCOMPARE(session.main_window()->windowIcon().pixmap(256, 256).size(), QSize(256, 256));
     }
 };
 

@@ -3,7 +3,6 @@
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -26,6 +25,7 @@
 #include "gui/base/state.hpp"
 #include "gui/base/translate.hpp"
 #include "gui/base/undo_history.hpp"
+#include "gui/base/window_icon.hpp"
 #include "gui/editing/coordinate_editor.hpp"
 #include "gui/shell/info_windows.hpp"
 #include "gui/shell/menu.hpp"
@@ -252,15 +252,10 @@ void end_program_when_closed(QWidget* main_window) {
 }
 
 void load_main_icon(QWidget* main_window) {
-    QImageReader reader("sd-zivo256.png");
-    const QImage icon = reader.read();
-    if (icon.isNull()) {
-        handle_error("sd-zivo256.png: " + reader.errorString());
-        return;
-    }
-    const QIcon shown(QPixmap::fromImage(icon));
-    main_window->setWindowIcon(shown);
-    QApplication::setWindowIcon(shown);
+    const MainIcon shown = main_icon("sd-zivo256.png");
+    handle_error(shown.problem);
+    main_window->setWindowIcon(shown.icon);
+    QApplication::setWindowIcon(shown.icon);
 }
 
 }  // namespace velt::gui

@@ -13,8 +13,9 @@ QWidget* build_main_window();
 // fades after a few seconds. Nothing happens before the main window exists.
 void show_status(const QString& text);
 
-// Loads "sd-zivo256.png" from the working folder as the main window's and the
-// application's icon; an error dialog when it cannot be loaded.
+// Sets the main window's and the application's icon: "sd-zivo256.png" from
+// the working folder when it is there, else the built-in copy; an error
+// dialog only for a file that is there and cannot be decoded.
 void load_main_icon(QWidget* main_window);
 
 // Closing `main_window` ends the program, also while other windows (help,
