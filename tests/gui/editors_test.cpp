@@ -12,6 +12,9 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QtTest>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <opencv2/imgproc.hpp>
@@ -24,6 +27,7 @@
 #include "core/track/format_time.hpp"
 #include "fixtures/arena_video.hpp"
 #include "fixtures/gui_helpers.hpp"
+#include "fixtures/pipe_watch.hpp"
 #include "fixtures/temp_dir.hpp"
 #include "gui/base/dialogs.hpp"
 #include "gui/base/document.hpp"
@@ -84,6 +88,44 @@ std::string lines_of_frames(const std::vector<int>& frames, const Points& points
                 std::to_string(points[i].y) + " 0.000";
     }
     return text;
+}
+
+// The lines of frames `frames` at the points `after`, as an editor writes
+// them after moving some of the points `before` held: a moved point, and the
+// point after it, step from the point before it (the first point from
+// nowhere: 0); every other line keeps its 0.000.
+std::string edited_lines_of_frames(const std::vector<int>& frames, const Points& before,
+                                   const Points& after) {
+    std::string text;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const bool moved = after[i] != before[i];
+        const bool after_moved = i > 0 && after[i - 1] != before[i - 1];
+        double delta = 0.0;
+        if (i > 0 && (moved || after_moved)) {
+            delta = std::hypot(static_cast<double>(after[i].x - after[i - 1].x),
+                               static_cast<double>(after[i].y - after[i - 1].y));
+        }
+        char shown[32];
+        std::snprintf(shown, sizeof shown, "%.3f", delta);
+        if (i > 0) text += "\n";
+        text += std::to_string(frames[i]) + ": " + std::to_string(after[i].x) + " " +
+                std::to_string(after[i].y) + " " + shown;
+    }
+    return text;
+}
+
+std::vector<int> frames_one_to(size_t n) {
+    std::vector<int> frames;
+    for (size_t f = 1; f <= n; ++f) frames.push_back(static_cast<int>(f));
+    return frames;
+}
+
+std::string edited_lines(const Points& before, const Points& after) {
+    return edited_lines_of_frames(frames_one_to(before.size()), before, after);
+}
+
+std::string edited_single_file(const Points& before, const Points& after) {
+    return single_header + "\n[\n" + edited_lines(before, after) + "\n]";
 }
 
 // n points spread over the 96 x 72 arena, none in the top left corner.
@@ -321,10 +363,14 @@ private slots:
         click(child<QPushButton>("editor", "remove"));
         QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
 
+        // Frames 10 to 12 stay at frame 9, and frame 13 steps from there.
         const Points expected = replaced(track, 9, 11, track[8]);
-        QCOMPARE(read_text(data_path), single_file(expected));
-        QCOMPARE(document().data_text(), single_file(expected));
-        QCOMPARE(track_view(), QString::fromStdString(lines(expected)));
+        QCOMPARE(read_text(data_path), edited_single_file(track, expected));
+        QCOMPARE(document().data_text(), edited_single_file(track, expected));
+        QCOMPARE(track_view(), QString::fromStdString(edited_lines(track, expected)));
+        QVERIFY(read_text(data_path).find("\n13: " + std::to_string(track[12].x) + " " +
+                                          std::to_string(track[12].y) + " 0.000") ==
+                std::string::npos);
         // Drawn again: the marks are gone, the rectangle stays.
         QVERIFY(
             same_picture(to_bgr(edit->Image()->image()), marked(grey, {12, 12}, {0, 0}, expected)));
@@ -332,7 +378,7 @@ private slots:
         // Nothing is inside any more: the same records are written again.
         fs::remove(data_path);
         click(child<QPushButton>("editor", "remove"));
-        QCOMPARE(read_text(data_path), single_file(expected));
+        QCOMPARE(read_text(data_path), edited_single_file(track, expected));
     }
 
     void a_track_that_starts_inside_keeps_its_first_position() {
@@ -344,7 +390,7 @@ private slots:
         QVERIFY(edit);
         drag(edit, {0, 0}, {3, 3}, {4, 4});
         click(child<QPushButton>("editor", "remove"));
-        QCOMPARE(read_text(data_path), single_file(replaced(track, 1, 1, track[0])));
+        QCOMPARE(read_text(data_path), edited_single_file(track, replaced(track, 1, 1, track[0])));
         // The first point stays inside, marked.
         QVERIFY(same_picture(to_bgr(edit->Image()->image()),
                              marked(grey, {0, 0}, {4, 4}, replaced(track, 1, 1, track[0]))));
@@ -360,9 +406,10 @@ private slots:
         drag(edit, {0, 0}, {5, 5}, {10, 10});
         click(child<QPushButton>("editor", "remove"));
         QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
-        std::vector<Points> expected = data;
-        expected[1][5] = data[1][4];
-        QCOMPARE(read_text(data_path), multi_file(expected));
+        Points second = data[1];
+        second[5] = data[1][4];
+        QCOMPARE(read_text(data_path),
+                 multi_text({lines(data[0]), edited_lines(data[1], second), lines(data[2])}));
     }
 
     void save_writes_one_changed_line() {
@@ -388,8 +435,10 @@ private slots:
         type_into_track_view(shown.join('\n'));
         click(state().buttons["save"]);
         QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
-        QCOMPARE(read_text(data_path), single_file(replaced(track, 4, 4, track[3])));
-        QCOMPARE(track_view(), QString::fromStdString(lines(replaced(track, 4, 4, track[3]))));
+        // Frame 5 repeats frame 4 without a step; frame 6 steps from there.
+        const Points expected = replaced(track, 4, 4, track[3]);
+        QCOMPARE(read_text(data_path), edited_single_file(track, expected));
+        QCOMPARE(track_view(), QString::fromStdString(edited_lines(track, expected)));
     }
 
     void save_refuses_frame_numbers_out_of_order_data() {
@@ -451,6 +500,115 @@ private slots:
         expected.replace(expected.find(was), was.size(),
                          "\n" + std::to_string(frame) + ": 30 40 4.123");
         QCOMPARE(read_text(data_path), expected);
+    }
+
+    void save_refuses_a_line_that_does_not_read_data() {
+        QTest::addColumn<int>("frame");  // whose line is typed over
+        QTest::addColumn<QString>("typed");
+        // The view shows frames 6 to 15 of 30.
+        QTest::newRow("no delta") << 12 << "12: 39 28";
+        QTest::newRow("a letter for a digit") << 11 << "11: 39 2l 5.000";
+        QTest::newRow("a negative number") << 6 << "6: -1 61 0.000";
+    }
+
+    void save_refuses_a_line_that_does_not_read() {
+        QFETCH(int, frame);
+        QFETCH(QString, typed);
+        const Points track = spread(30, 28);
+        open_video(single_file(track));
+        qobject_cast<QLineEdit*>(state().entries["entry_length"].data())->setText("10");
+        state().sliders["main_slider"]->setValue(5);
+        QStringList shown = track_view().split('\n');
+        QCOMPARE(shown.size(), 10);
+        QVERIFY(shown[0].startsWith("6: "));
+        shown[frame - 6] = typed;
+        type_into_track_view(shown.join('\n'));
+        click(state().buttons["save"]);
+
+        const auto errors = session.take_errors();
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(errors[0].parent, session.main_window());
+        const QString named =
+            QString("line %1 of the track view, \"%2\", does not read").arg(frame - 5).arg(typed);
+        QVERIFY2(errors[0].text.contains(named), qPrintable(errors[0].text));
+        QVERIFY2(errors[0].text.contains("{frame_n}: {x} {y} {delta, f3}"),
+                 qPrintable(errors[0].text));
+        // Nothing written, the frame not filled from the one before; the
+        // view keeps the typing for correction.
+        QCOMPARE(read_text(data_path), single_file(track));
+        QCOMPARE(track_view(), shown.join('\n'));
+        QCOMPARE(document().undo_levels(), size_t{0});
+
+        // Corrected, the line is saved in place of its frame's.
+        shown[frame - 6] = QString("%1: 30 40 4.123").arg(frame);
+        type_into_track_view(shown.join('\n'));
+        click(state().buttons["save"]);
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
+        std::string expected = single_file(track);
+        const std::string was = "\n" + std::to_string(frame) + ": " +
+                                std::to_string(track[frame - 1].x) + " " +
+                                std::to_string(track[frame - 1].y) + " 0.000";
+        expected.replace(expected.find(was), was.size(),
+                         "\n" + std::to_string(frame) + ": 30 40 4.123");
+        QCOMPARE(read_text(data_path), expected);
+    }
+
+    // A data file with a line that does not read is not edited as a short
+    // track: an error dialog names the file and the line.
+    void editors_refuse_a_data_file_with_a_line_that_does_not_read() {
+        const Points track = spread(40, 29);
+        std::string data = single_file(track);
+        const std::string line_27 = "\n27: " + std::to_string(track[26].x) + " ";
+        data.replace(data.find(line_27), line_27.size(), "\n27: -1 ");
+        open_video(data);
+        const std::string named = data_path.string() + ": line 32, \"27: -1 ";
+
+        time_edit();
+        auto errors = session.take_errors();
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors[0].text.startsWith(QString::fromStdString(named)),
+                 qPrintable(errors[0].text));
+        QVERIFY(!window("time_edit") || !window("time_edit")->isVisible());
+
+        RectEdit* edit = open_editor();
+        QVERIFY(edit);
+        errors = session.take_errors();  // drawing the marks reads the track
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors[0].text.startsWith(QString::fromStdString(named)),
+                 qPrintable(errors[0].text));
+        drag(edit, {0, 0}, {50, 40}, {95, 71});
+        click(child<QPushButton>("editor", "remove"));
+        errors = session.take_errors();
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(errors[0].parent, window("editor"));
+        QCOMPARE(read_text(data_path), data);
+    }
+
+    // A named pipe in the data file's place is said to be one, not waited on.
+    void a_named_pipe_as_the_data_file_is_refused() {
+        const auto arena = velt::testing::write_arena(work.path(), "", "piped");
+        grey = arena.grey;
+        const fs::path pipe_path = work / "piped.data";
+        fs::remove(pipe_path);
+        const velt::testing::PipeWatch pipe(pipe_path, std::chrono::seconds(20));
+        QVERIFY(pipe.made());
+
+        session.next_choice = QString::fromStdString(arena.video.string());
+        on_select();
+        time_edit();
+        auto errors = session.take_errors();
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors[0].text.contains("named pipe") &&
+                     errors[0].text.contains(QString::fromStdString(pipe_path.string())),
+                 qPrintable(errors[0].text));
+
+        on_pairwise_select();
+        time_edit_mul();
+        errors = session.take_errors();
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors[0].text.contains("named pipe"), qPrintable(errors[0].text));
+        QVERIFY2(!pipe.released(), "the window waited for a writer of the named pipe");
+        fs::remove(pipe_path);
     }
 
     void the_time_editor_shows_the_whole_track_selected() {
@@ -539,11 +697,11 @@ private slots:
         click(child<QPushButton>("time_edit", "remove_selected"));
         QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
         QCOMPARE(questions.size(), 1);
-        // Frames 31 to 99 stay at frame 30; the last record keeps its own.
-        const Points expected = replaced(track, 30, 98, track[29]);
-        QCOMPARE(read_text(data_path), single_file(expected));
-        QCOMPARE(document().data_text(), single_file(expected));
-        QCOMPARE(track_view(), QString::fromStdString(lines(expected)));
+        // Frames 31 to 100 stay at frame 30, the last one included.
+        const Points expected = replaced(track, 30, 99, track[29]);
+        QCOMPARE(read_text(data_path), edited_single_file(track, expected));
+        QCOMPARE(document().data_text(), edited_single_file(track, expected));
+        QCOMPARE(track_view(), QString::fromStdString(edited_lines(track, expected)));
 
         // The frame display draws the new track, as far as the track view shows it.
         const velt::Track shown =
@@ -556,6 +714,55 @@ private slots:
         document().undo();
         QCOMPARE(read_text(data_path), single_file(track));
         QCOMPARE(document().data_text(), single_file(track));
+    }
+
+    void the_selection_includes_both_ends_it_shows_data() {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end");
+        QTest::addColumn<int>("source");  // the position (from 0) the selection takes
+        QTest::newRow("up to the last frame") << 90 << 100 << 89;
+        QTest::newRow("the last frame alone") << 99 << 100 << 98;
+        QTest::newRow("inside the track") << 42 << 50 << 41;
+        QTest::newRow("from the first frame") << 0 << 10 << 10;
+    }
+
+    void the_selection_includes_both_ends_it_shows() {
+        QFETCH(int, start);
+        QFETCH(int, end);
+        QFETCH(int, source);
+        const Points track = spread(100, 30);
+        open_video(single_file(track));
+        time_edit();
+        child<QSlider>("time_edit", "end")->setValue(end);
+        child<QSlider>("time_edit", "start")->setValue(start);
+        auto* first = child<QLabel>("time_edit", "start_frame");
+        auto* last = child<QLabel>("time_edit", "end_frame");
+        QCOMPARE(first->text().section(' ', 0, 2), QString("From frame %1").arg(start + 1));
+        QCOMPARE(last->text().section(' ', 0, 2), QString("To frame %1").arg(end));
+        click(child<QPushButton>("time_edit", "remove_selected"));
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
+        // Frames start + 1 to end, as the labels said, and no other.
+        const Points expected = replaced(track, static_cast<size_t>(start),
+                                         static_cast<size_t>(end - 1), track[source]);
+        QCOMPARE(read_text(data_path), edited_single_file(track, expected));
+    }
+
+    void the_pairwise_selection_includes_its_last_record() {
+        const std::vector<Points> animals{spread(20, 31), spread(16, 32)};
+        const auto arena = velt::testing::write_arena(work.path(), multi_file(animals));
+        grey = arena.grey;
+        session.next_choice = QString::fromStdString(arena.video.string());
+        on_pairwise_select();
+        time_edit_mul();
+        window("time_edit_mul")->findChild<QComboBox*>()->setCurrentText("2");
+        child<QSlider>("time_edit_mul", "start")->setValue(12);
+        QCOMPARE(child<QLabel>("time_edit_mul", "end_frame")->text().section(' ', 0, 2),
+                 QString("To frame 16"));
+        click(child<QPushButton>("time_edit_mul", "remove_selected"));
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
+        const Points second = replaced(animals[1], 12, 15, animals[1][11]);
+        QCOMPARE(read_text(data_path),
+                 multi_text({lines(animals[0]), edited_lines(animals[1], second)}));
     }
 
     void the_sliders_pull_each_other() {
@@ -597,8 +804,8 @@ private slots:
         click(child<QPushButton>("time_edit", "remove_selected"));
         QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
         const Points expected = replaced(track, 10, 19, track[9]);
-        QCOMPARE(read_text(data_path), single_file(expected));
-        QCOMPARE(track_view(), QString::fromStdString(lines(expected)));
+        QCOMPARE(read_text(data_path), edited_single_file(track, expected));
+        QCOMPARE(track_view(), QString::fromStdString(edited_lines(track, expected)));
         // Drawn again from the new track: ten records on one spot, then on.
         cv::Mat drawn = grey_as_bgr();
         for (size_t i = 0; i + 1 < 10; ++i) {
@@ -644,9 +851,10 @@ private slots:
         start->setValue(5);
         click(child<QPushButton>("time_edit_mul", "remove_selected"));
         QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
-        std::vector<Points> expected = animals;
-        expected[1] = replaced(animals[1], 5, 14, animals[1][4]);
-        QCOMPARE(read_text(data_path), multi_file(expected));
+        const Points second = replaced(animals[1], 5, 14, animals[1][4]);
+        QCOMPARE(
+            read_text(data_path),
+            multi_text({lines(animals[0]), edited_lines(animals[1], second), lines(animals[2])}));
 
         // Animal 3 has ten records: a start beyond them is brought back to ten.
         start->setValue(12);
@@ -678,9 +886,9 @@ private slots:
         QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
         // The header written is the data text's, and so is the template of
         // every line: the file reads back whole.
-        std::vector<Points> expected = animals;
-        expected[0] = replaced(animals[0], 2, 3, animals[0][1]);
-        QCOMPARE(read_text(data_path), multi_file(expected));
+        const Points first = replaced(animals[0], 2, 3, animals[0][1]);
+        QCOMPARE(read_text(data_path),
+                 multi_text({edited_lines(animals[0], first), lines(animals[1])}));
     }
 
     void the_pairwise_editor_changes_only_the_selected_frames() {
@@ -714,7 +922,8 @@ private slots:
         QVERIFY(questions.isEmpty());
         // Positions 3 to 14 (frames 4, 5 and 15 to 24) stay at frame 3; no
         // line is added for frames 6 to 14.
-        const std::string edited = lines_of_frames(frames, replaced(third, 3, 14, third[2]));
+        const std::string edited =
+            edited_lines_of_frames(frames, third, replaced(third, 3, 14, third[2]));
         QCOMPARE(read_text(data_path), multi_text({first, second, edited}));
 
         document().undo();

@@ -35,7 +35,7 @@ void show_drawing(const Result<cv::Mat>& drawing) {
 // is empty.
 Result<std::string> current_data() {
     if (!document().data_text().empty()) return document().data_text();
-    return read_file(document().data_path());
+    return read_regular_file(document().data_path());
 }
 
 }  // namespace
@@ -85,6 +85,10 @@ void on_draw_mul() {
     auto data = current_data();
     if (!data) {
         handle_error(data.error());
+        return;
+    }
+    if (const Status lines = check_data_lines(*data); !lines) {
+        handle_error(document().data_path() + ": " + lines.error());
         return;
     }
     const std::vector<Track> tracks = read_all_blocks(*data);

@@ -75,7 +75,7 @@ void Document::set_data_text_unshown(std::string text) { data_text_ = std::move(
 
 std::string Document::read_data_text() const {
     if (video_path_.empty()) return {};
-    auto text = read_file(data_path());
+    auto text = read_regular_file(data_path());
     return text.ok() ? std::move(text.value()) : std::string();
 }
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/editing/edit_merge.hpp"
+#include "core/track/data_file.hpp"
 #include "core/track/track_view.hpp"
 #include "gui/analysis/track_image_commands.hpp"
 #include "gui/base/dialogs.hpp"
@@ -96,10 +97,25 @@ QString misplaced_message(const MisplacedLines& lines) {
     return why + " " + translate("Correct the frame numbers and press Save again.");
 }
 
+// Why Save refuses a line of the track view that does not read.
+QString unreadable_message(const ViewLine& line, const std::string& format) {
+    return translate(
+               "Nothing was saved: line %1 of the track view, \"%2\", does not read as a "
+               "coordinate line of the Format \"%3\".")
+               .arg(line.number)
+               .arg(QString::fromStdString(line.text))
+               .arg(QString::fromStdString(format)) +
+           " " + translate("Correct the line and press Save again.");
+}
+
 void remove_selected(QWidget* window, RectEdit* edit) {
-    const Track track = get_coordinates(false);
-    if (track.empty()) return;
-    write_track(remove_in_rectangle(track, edit->selection()), window);
+    const auto track = read_current_track();
+    if (!track) {
+        show_error(window, QString::fromStdString(track.error()));
+        return;
+    }
+    if (track->empty()) return;
+    write_track(remove_in_rectangle(*track, edit->selection()), window);
     edit->Draw();
 }
 
@@ -179,15 +195,26 @@ void on_edit_coords() {
 void save_edited3() {
     if (document().video_path().empty()) return;
     // The view keeps what was typed, so that the user can correct it.
+    const std::string view = track_view_text();
+    if (const auto unreadable = find_unreadable_line(document().data_text(), view)) {
+        handle_error(unreadable_message(*unreadable, data_format(document().data_text())));
+        return;
+    }
     const LinesAroundView around = lines_around_view();
-    if (const auto misplaced = find_misplaced_lines(document().data_text(), track_view_text(),
-                                                    around.before, around.after)) {
+    if (const auto misplaced =
+            find_misplaced_lines(document().data_text(), view, around.before, around.after)) {
         handle_error(misplaced_message(*misplaced));
         return;
     }
     Track edited = get_coordinates(true);
     if (edited.empty()) return;
-    auto merged = merge_edited(get_coordinates(false), std::move(edited));
+    // Merged into a short track, the edit would write the short track.
+    auto all = read_current_track();
+    if (!all) {
+        handle_error(all.error());
+        return;
+    }
+    auto merged = merge_edited(std::move(*all), std::move(edited));
     if (!merged) {
         handle_error(merged.error());
         return;

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "gui/base/document.hpp"
 #include "gui/base/image_canvas.hpp"
 #include "gui/base/image_convert.hpp"
+#include "gui/base/output.hpp"
 #include "gui/base/state.hpp"
 #include "gui/base/tool_window.hpp"
 #include "gui/base/translate.hpp"
@@ -66,8 +68,16 @@ struct TimeEditor {
     int64_t animal = 1;  // the multi-animal editor's chosen animal
     cv::Mat background;
 
-    Track list() const {
-        return multiple ? get_coordinates_mul(false, animal) : get_coordinates(false);
+    Result<Track> list() const {
+        return multiple ? read_animal_track(animal) : read_current_track();
+    }
+
+    // The list, or none after its error was shown on the editor's window.
+    std::optional<Track> readable_list() const {
+        auto track = list();
+        if (track) return std::move(*track);
+        show_error(window, QString::fromStdString(track.error()));
+        return std::nullopt;
     }
 
     void set_both(int value) const {
@@ -85,7 +95,9 @@ struct TimeEditor {
         end->setMaximum(length);
     }
 
-    void draw() const { draw(list(), static_cast<size_t>(end->value())); }
+    void draw() const {
+        if (const auto track = readable_list()) draw(*track, static_cast<size_t>(end->value()));
+    }
 
     // The records of `track` from the start slider's to `to`.
     void draw(const Track& track, size_t to) const {
@@ -129,7 +141,7 @@ struct TimeEditor {
     void animal_chosen(const QString& option) {
         if (option.isEmpty()) return;
         animal = option.toLongLong();
-        const Track track = list();
+        const Track track = readable_list().value_or(Track{});
         const int length = static_cast<int>(track.size());
         set_length(length);
         const QSignalBlocker quiet_end(end);
@@ -149,8 +161,9 @@ struct TimeEditor {
     }
 
     void remove() const {
-        const Track track = list();
-        if (track.empty()) return;
+        const auto read = readable_list();
+        if (!read || read->empty()) return;
+        const Track& track = *read;
         const auto from = static_cast<size_t>(start->value());
         const auto to = static_cast<size_t>(end->value());
         if (!confirmed(track, from, to)) return;
@@ -167,20 +180,15 @@ struct TimeEditor {
     // selection's start, from the list the tracker wrote beside the data
     // file; after the last one, the first again.
     void next_uncertain() const {
-        auto text = read_file(uncertain_path(document().data_path()));
-        const Track track = list();
+        auto text = read_regular_file(uncertain_path(document().data_path()));
+        const auto read = readable_list();
+        if (!read) return;
+        const Track& track = *read;
         std::vector<std::pair<size_t, size_t>> ranges;
         if (text) {
             for (const UncertainStretch& s : parse_uncertain(*text)) {
                 if (s.animal != animal) continue;
-                auto at = [&track](int64_t frame) {
-                    return std::lower_bound(
-                               track.begin(), track.end(), frame,
-                               [](const Coordinate& c, int64_t f) { return c.Frame_N < f; }) -
-                           track.begin();
-                };
-                const auto from = static_cast<size_t>(at(s.first_frame));
-                const auto to = static_cast<size_t>(at(s.last_frame + 1));
+                const auto [from, to] = frame_range_positions(track, s.first_frame, s.last_frame);
                 if (from < to) ranges.emplace_back(from, to);
             }
         }
@@ -217,15 +225,16 @@ struct TimeEditor {
     bool remove_for_animal(size_t from, size_t to) const {
         std::string text = document().data_text();
         if (text.empty()) {
-            auto content = read_file(document().data_path());
+            auto content = read_regular_file(document().data_path());
             if (!content) {
                 show_error(window, QString::fromStdString(content.error()));
                 return false;
             }
             text = std::move(*content);
         }
-        if (const Status readable = check_data_format(text); !readable) {
-            show_error(window, QString::fromStdString(readable.error()));
+        if (const Status readable = check_data_lines(text); !readable) {
+            show_error(window,
+                       QString::fromStdString(document().data_path() + ": " + readable.error()));
             return false;
         }
         auto tracks = remove_animal_time_range(read_all_blocks(text), animal, from, to);
@@ -251,7 +260,7 @@ QSlider* new_slider(const QString& name, int maximum, int value, QWidget* window
 QStringList animal_options() {
     std::string text = document().data_text();
     if (text.empty()) {
-        auto content = read_file(document().data_path());
+        auto content = read_regular_file(document().data_path());
         if (content) text = std::move(*content);
     }
     const size_t blocks = std::max<size_t>(read_all_blocks(text).size(), 1);
@@ -265,6 +274,12 @@ void open_editor(bool multiple) {
     if (!document().require_video("Edit by Time")) return;
     auto editor = std::make_shared<TimeEditor>();
     editor->multiple = multiple;
+    // A track that cannot be read whole is not edited in part.
+    auto first_list = editor->list();
+    if (!first_list) {
+        handle_error(first_list.error());
+        return;
+    }
     editor->window = new_tool_window(name, "Time-based Editor");
     QWidget* window = editor->window;
 
@@ -279,7 +294,7 @@ void open_editor(bool multiple) {
     editor->picture = new ImageCanvas(shown, ImageCanvas::Fill::Stretch, window);
     editor->picture->setObjectName("picture");
 
-    const int length = static_cast<int>(editor->list().size());
+    const int length = static_cast<int>(first_list->size());
     editor->start = new_slider("start", length, 0, window);
     editor->end = new_slider("end", length, length, window);
     editor->first = new QLabel(window);

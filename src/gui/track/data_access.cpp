@@ -1,6 +1,7 @@
 #include "gui/track/data_access.hpp"
 
 #include <QPlainTextEdit>
+#include <filesystem>
 
 #include "core/common/file_io.hpp"
 #include "core/track/coordinate_reader.hpp"
@@ -18,19 +19,54 @@ void report(const std::string& error, QWidget* parent = nullptr) {
     show_error(parent ? parent : main_window(), QString::fromStdString(error));
 }
 
+// The current video's data: its data text, or while that is empty its data
+// file. Without a file that is no error unless `needs_file`.
+Result<std::string> current_data(bool needs_file) {
+    if (!document().data_text().empty()) return document().data_text();
+    const std::string path = document().data_path();
+    std::error_code error;
+    if (!needs_file && (document().video_path().empty() || !std::filesystem::exists(path, error))) {
+        return std::string();
+    }
+    return read_regular_file(path);
+}
+
+// Passes when every line of the blocks of `text` reads; else the error
+// names the data file and the line.
+Status check_lines(std::string_view text) {
+    const Status lines = check_data_lines(text);
+    if (lines.ok()) return lines;
+    return Error{document().data_path() + ": " + lines.error()};
+}
+
 }  // namespace
+
+Result<Track> read_current_track() {
+    if (is_multi_animal(document().data_text())) return read_animal_track(document().animal_id());
+    auto text = current_data(false);
+    if (!text) return error_of(text);
+    if (const Status lines = check_lines(*text); !lines) return error_of(lines);
+    return velt::get_coordinates(*text, document().animal_id());
+}
+
+Result<Track> read_animal_track(int64_t n) {
+    auto text = current_data(true);
+    if (!text) return error_of(text);
+    if (const Status lines = check_lines(*text); !lines) return error_of(lines);
+    return velt::get_coordinates_mul(*text, n);
+}
 
 std::string get_variable(std::string_view key) {
     return velt::get_variable(document().data_text(), key);
 }
 
 std::string get_variable_file(std::string_view key, const std::string& path) {
-    auto value = velt::get_variable_file(key, path);
-    if (!value) {
-        report(value.error());
+    auto text = read_regular_file(path);
+    if (!text) {
+        report(text.error());
         return {};
     }
-    return *value;
+    return velt::get_variable(*text, key);
 }
 
 std::string track_view_text() {
@@ -41,25 +77,35 @@ std::string track_view_text() {
 Track get_coordinates(bool from_track_view) {
     if (is_multi_animal(document().data_text()))
         return get_coordinates_mul(from_track_view, document().animal_id());
-    if (!from_track_view)
-        return velt::get_coordinates(document().data_text(), document().animal_id());
-    return velt::get_coordinates(document().data_text(), document().animal_id(), track_view_text());
+    if (from_track_view) {
+        return velt::get_coordinates(document().data_text(), document().animal_id(),
+                                     track_view_text());
+    }
+    auto track = read_current_track();
+    if (!track) {
+        report(track.error());
+        return {};
+    }
+    return std::move(*track);
 }
 
 Track get_coordinates_mul(bool from_track_view, int64_t n) {
-    const std::string view = from_track_view ? track_view_text() : std::string();
-    if (from_track_view && view.empty()) return {};
-    std::string text = document().data_text();
-    if (text.empty()) {
-        auto content = read_file(document().data_path());
-        if (!content) {
-            report(content.error());
+    if (!from_track_view) {
+        auto track = read_animal_track(n);
+        if (!track) {
+            report(track.error());
             return {};
         }
-        text = std::move(*content);
+        return std::move(*track);
     }
-    if (!from_track_view) return velt::get_coordinates_mul(text, n);
-    return velt::get_coordinates_mul(text, n, view);
+    const std::string view = track_view_text();
+    if (view.empty()) return {};
+    auto text = current_data(true);
+    if (!text) {
+        report(text.error());
+        return {};
+    }
+    return velt::get_coordinates_mul(*text, n, view);
 }
 
 Track get_coordinates_file(const std::string& path) {

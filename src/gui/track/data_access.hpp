@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/common/result.hpp"
 #include "core/track/coordinate.hpp"
 #include "core/track/data_writer.hpp"
 
@@ -18,20 +19,35 @@ namespace velt::gui {
 std::string get_variable(std::string_view key);
 
 // The value of a header key in the data file at `path`. A file that cannot
-// be read shows an error dialog on the main window and gives empty text.
+// be read, or is no regular file (a named pipe is not waited on), shows an
+// error dialog on the main window and gives empty text.
 std::string get_variable_file(std::string_view key, const std::string& path);
 
 // The text of the main window's track view; empty without a track view.
 std::string track_view_text();
 
-// The current animal's track (document().animal_id() for a multi-animal file):
-// read from the data text, or only what the track view shows.
+// The current animal's track (document().animal_id() for a multi-animal
+// file) from the data text, or while that is empty from the data file when
+// there is one (no file: an empty track). The error, naming the data file,
+// when the file cannot be read or is no regular file, or when a line of its
+// blocks does not read (check_data_lines): a short track never passes for
+// the whole one.
+Result<Track> read_current_track();
+
+// The track of animal `n` (from 1) likewise; the data file, when the data
+// text is empty, must exist.
+Result<Track> read_animal_track(int64_t n);
+
+// The current animal's track: read_current_track, its error shown in a
+// dialog on the main window with an empty track instead; or, with
+// `from_track_view`, only what the track view shows (lines that do not read
+// skipped: the view is being typed in, and Save checks it).
 Track get_coordinates(bool from_track_view);
 
-// The track of animal `n` (from 1). The data text, or when it is empty the
-// data file of the current video; a file that cannot be read shows an error
-// dialog on the main window and gives an empty track. With
-// `from_track_view`, only the lines the view shows, none when it is empty.
+// The track of animal `n` (from 1): read_animal_track, its error shown in a
+// dialog on the main window with an empty track instead. With
+// `from_track_view`, only the lines of that block the view shows, none when
+// it is empty.
 Track get_coordinates_mul(bool from_track_view, int64_t n);
 
 // The first block of the data file at `path`; an error dialog on the main
