@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QStatusBar>
 #include <QtTest>
 #include <filesystem>
 #include <fstream>
@@ -82,6 +83,11 @@ void click_pixel(QWidget* widget, cv::Point pixel) {
 cv::Scalar ramp(size_t i, size_t n) {
     const double x = static_cast<double>(i) / static_cast<double>(n) * 255.0;
     return {std::trunc(255.0 - x), 0.0, std::trunc(x)};
+}
+
+QString status_text(QWidget* main) {
+    auto* status = main->findChild<QStatusBar*>("status_bar");
+    return status ? status->currentMessage() : QString("(no status bar)");
 }
 
 ParamsForm* open_params_form() {
@@ -278,6 +284,43 @@ private slots:
         QCOMPARE(read_text(data), before);
         QCOMPARE(document().data_text(), before);
         QCOMPARE(track_view()->toPlainText().split('\n').size(), 12);
+        press_redo();
+        QCOMPARE(read_text(data), tracked);
+        QCOMPARE(document().data_text(), tracked);
+    }
+
+    // Save during a run is a step of its own, between the text before the
+    // run and the track the run writes at its end.
+    void an_edit_saved_during_a_run_stays_a_step_of_its_own() {
+        const fs::path data = open_video(data_file(spread(20, 8)));
+        const std::string before = read_text(data);
+        velt::testing::VideoRecipe walk;
+        walk.size = {96, 72};
+        walk.frame_count = 1500;
+        walk.blobs.push_back({.start = {10, 36}, .legs = {{{86, 36}, 700}, {{10, 60}, 800}}});
+        velt::testing::write_test_video(work / "arena.mkv", walk);
+        velt::testing::choose("File", "Process");
+        ParamsForm* form = open_params_form();
+        QVERIFY(form);
+        form->findChild<QLineEdit*>("threshold")->setText("0.25");
+        form->findChild<QLineEdit*>("blur")->setText("5");
+        click(form->ok_button());
+        type_and_save();
+        QVERIFY(tracking_running());
+        const std::string edited = read_text(data);
+        QVERIFY(edited != before);
+        QTRY_VERIFY_WITH_TIMEOUT(!tracking_running(), 60000);
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
+        const std::string tracked = read_text(data);
+        QCOMPARE(document().undo_levels(), size_t(2));
+
+        press_undo();
+        QCOMPARE(read_text(data), edited);
+        QCOMPARE(status_text(session.main_window()), QString("Undone: Process"));
+        press_undo();
+        QCOMPARE(read_text(data), before);
+        QCOMPARE(status_text(session.main_window()), QString("Undone: Save"));
+        press_redo();
         press_redo();
         QCOMPARE(read_text(data), tracked);
         QCOMPARE(document().data_text(), tracked);
