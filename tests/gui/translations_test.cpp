@@ -251,6 +251,13 @@ private slots:
         QCOMPARE(stats->toPlainText(), "Seconds: 3,500\nUnits (cm): 12,250\n\n" + note);
         delete stats->window();
         QCOMPARE(shown_decimals("0.050 cm, 12.5"), QString("0,050 cm, 12,5"));
+        // The table's own Russian texts write numbers with the comma too.
+        static const QRegularExpression decimal_point(R"(\d\.\d)");
+        QStringList pointed;
+        for (const QString& shown : state().lang_data) {
+            if (shown.contains(decimal_point)) pointed << shown;
+        }
+        QVERIFY2(pointed.isEmpty(), qPrintable(pointed.join("\n")));
         QVERIFY(session.errors().isEmpty());
     }
 
