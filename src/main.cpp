@@ -11,9 +11,10 @@ namespace {
 constexpr const char* usage = R"(Usage: velt [--user-folder] [Qt options]
 
 Opens the VELT window: track small animals in arena videos, edit, calibrate
-and analyse the tracks. VELT keeps its settings ("settings.conf") and the list
-of recent videos ("recent.cache") in the working folder, and takes the main
-window's icon from the file "sd-zivo256.png" there.
+and analyse the tracks. VELT keeps its settings ("settings.conf": the language
+and the calibration) and the list of recent videos ("recent.cache") in the
+working folder, and takes the main window's icon from the file
+"sd-zivo256.png" there, or its built-in copy when there is none.
 
   --user-folder  work in the per-user folder $XDG_DATA_HOME/velt
                  (~/.local/share/velt when XDG_DATA_HOME is unset), made with
