@@ -195,6 +195,12 @@ Result<CliOptions> parse_cli(std::span<const std::string> args) {
         if (!given.blur) options.params.blur = default_multi_blur;
         if (!given.threshold) options.params.fraction = default_multi_fraction;
     }
+    // The arenas' runs keep identities by the nearest rule and write no
+    // uncertain list: motion asked for would silently do nothing.
+    if (!options.arenas.empty() && options.params.identity == IdentityRule::motion)
+        return bad(
+            "--identity motion cannot be used with --arenas: the arenas' animals keep their "
+            "identities by the nearest rule");
     // The differential method compares frames with earlier frames and uses
     // no background at all: a clean one asked for would silently do nothing.
     if (options.method == Method::differential &&
@@ -274,7 +280,8 @@ Options:
                       beside the data file (animal,first_frame,last_frame,
                       reason: predicted, held or shared), rewritten by every
                       such run; a run by nearest removes it. Best with
-                      --background clean
+                      --background clean. Not with --arenas, whose
+                      animals keep their identities by nearest
   --jobs N            track up to N videos at once, 1 to )text" +
            std::to_string(max_jobs) + R"text( (default 1)
   --threads N         cores to use, 1 to )text" +

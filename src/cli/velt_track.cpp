@@ -9,6 +9,7 @@
 #include "cli/background_option.hpp"
 #include "cli/progress_board.hpp"
 #include "cli/velt_track_arenas.hpp"
+#include "core/track/arena_files.hpp"
 #include "core/tracking/absolute_tracker.hpp"
 #include "core/tracking/arena_targets.hpp"
 #include "core/tracking/arenas_file.hpp"
@@ -81,15 +82,38 @@ RunResult track_arenas_guarded(const CliOptions& options, const std::string& vid
     return failed;
 }
 
+// Why the data file of arena `k` of `video` may not be written: it is the
+// arenas file, another video of the batch or, by another name, the data
+// file of an earlier arena; empty when none of these.
+std::string arena_link_refusal(const std::string& video, const std::vector<ArenaShape>& arenas,
+                               size_t k, const std::string& arenas_file,
+                               std::span<const std::string> videos) {
+    const std::string path = arena_data_path(video, arenas[k].name);
+    if (same_file(path, arenas_file))
+        return "the data file of arena " + arenas[k].name + " would replace the arenas file " +
+               arenas_file;
+    for (const std::string& other : videos) {
+        if (same_file(path, other))
+            return "the data file of arena " + arenas[k].name + " would replace the video " + other;
+    }
+    for (size_t e = 0; e < k; ++e) {
+        if (same_file(path, arena_data_path(video, arenas[e].name)))
+            return "the data files of arenas " + arenas[e].name + " and " + arenas[k].name +
+                   " are one file";
+    }
+    return {};
+}
+
 // Adds to `refusals` the arenas' own: a data file of an arena that would
-// replace a video or another track.
+// replace a video, the arenas file or another track.
 void refuse_arena_targets(std::span<const std::string> videos,
-                          const std::vector<ArenaShape>& arenas,
+                          const std::vector<ArenaShape>& arenas, const std::string& arenas_file,
                           std::vector<std::string>& refusals) {
     for (size_t i = 0; i < videos.size(); ++i) {
-        for (const ArenaShape& arena : arenas) {
-            if (!refusals[i].empty()) break;
-            refusals[i] = arena_target_refusal(videos[i], arena.name);
+        for (size_t k = 0; k < arenas.size() && refusals[i].empty(); ++k) {
+            refusals[i] = arena_target_refusal(videos[i], arenas[k].name);
+            if (refusals[i].empty())
+                refusals[i] = arena_link_refusal(videos[i], arenas, k, arenas_file, videos);
         }
     }
 }
@@ -138,8 +162,10 @@ int run_velt_track(std::span<const std::string> args, std::ostream& out, std::os
     per_video.threads = threads_per_video(options, videos.size());
     // Decided before any run, so that no video's track can replace another
     // video or an earlier video's track, whichever thread gets to it first.
-    std::vector<std::string> refusals = data_file_refusals(videos);
-    refuse_arena_targets(videos, arenas, refusals);
+    std::vector<std::string> refusals =
+        data_file_refusals(videos, arenas.empty() && options.params.animals >= 2 &&
+                                       options.params.identity == IdentityRule::motion);
+    refuse_arena_targets(videos, arenas, options.arenas, refusals);
     // One element per video, each written by the one thread that tracks it.
     std::vector<char> started(videos.size(), 0);
     std::vector<char> tracked(videos.size(), 0);

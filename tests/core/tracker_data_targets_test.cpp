@@ -169,3 +169,53 @@ TEST(DataFileRefusals, TheFirstVideoOfADataFileIsTrackedAndTheOthersRefused) {
             << ::testing::PrintToString(c.videos);
     }
 }
+
+// Runs by motion also write an uncertain list beside each data file: it may
+// replace no video, track or list of the batch, nor be replaced by a track.
+TEST(DataFileRefusals, UncertainListsCountAmongTheFilesWritten) {
+    TempDir dir;
+    const std::string d = dir.path().string();
+    const std::string video = d + "/a.avi";
+    fs::create_symlink(dir / "a.data", dir / "a.uncertain.csv");
+    fs::create_symlink(dir / "z.uncertain.csv", dir / "y.data");
+    fs::create_symlink(dir / "v.data", dir / "w.uncertain.csv");
+    fs::create_symlink(dir / "q.uncertain.csv", dir / "p.uncertain.csv");
+    struct Case {
+        std::vector<std::string> videos;
+        std::vector<std::string> refusals;
+    };
+    const Case cases[] = {
+        {{d + "/x.avi", d + "/x.uncertain.csv"},
+         {"its uncertain list would replace the video " + d + "/x.uncertain.csv", ""}},
+        {{d + "/z.avi", d + "/y.avi"},
+         {"its uncertain list would replace the track of " + d + "/y.avi", ""}},
+        {{d + "/v.avi", d + "/w.avi"},
+         {"", "its uncertain list would replace the track of " + d + "/v.avi"}},
+        {{d + "/w.avi", d + "/v.avi"},
+         {"its uncertain list would replace the track of " + d + "/v.avi", ""}},
+        {{d + "/q.avi", d + "/p.avi"},
+         {"", "its uncertain list would replace that of " + d + "/q.avi"}},
+        {{d + "/x.avi", d + "/sub/../x.mkv"},
+         {"", "its data file would replace the track of " + d + "/x.avi"}},
+        {{d + "/x.avi", d + "/v.avi"}, {"", ""}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(velt::data_file_refusals(c.videos, true), c.refusals)
+            << ::testing::PrintToString(c.videos);
+    }
+    // Without lists, none of the above but the shared data file is refused.
+    for (size_t k = 0; k < 5; ++k) {
+        EXPECT_EQ(velt::data_file_refusals(cases[k].videos), (std::vector<std::string>{"", ""}))
+            << ::testing::PrintToString(cases[k].videos);
+    }
+
+    // A list that is its own video's data file, by a link.
+    const std::vector<std::string> own = velt::data_file_refusals(std::vector{video}, true);
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_NE(own[0].find("The uncertain list of " + video + ", " + d +
+                          "/a.uncertain.csv, is its data file"),
+              std::string::npos)
+        << own[0];
+    EXPECT_EQ(velt::check_uncertain_target(video).error(), own[0]);
+    EXPECT_TRUE(velt::check_uncertain_target(d + "/x.avi").ok());
+}

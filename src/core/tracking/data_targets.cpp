@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "core/track/data_file.hpp"
+#include "core/tracking/uncertain_report.hpp"
 
 namespace velt {
 
@@ -11,12 +12,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Links followed one after another at most this often; a longer chain is a
+// loop, which the system refuses to follow as well.
+constexpr int most_link_hops = 40;
+
 // The path made absolute with the links of its existing part resolved; the
-// lexically normal absolute path when the file system cannot tell more.
+// lexically normal absolute path when the file system cannot tell more. A
+// link to a file not written yet is followed too: it leads to where a write
+// through it would land.
 fs::path resolved(const std::string& path) {
     std::error_code error;
     fs::path absolute = fs::absolute(path, error);
     if (error) return fs::path(path).lexically_normal();
+    for (int hops = 0; hops < most_link_hops && fs::is_symlink(fs::symlink_status(absolute, error));
+         ++hops) {
+        const fs::path target = fs::read_symlink(absolute, error);
+        if (error) break;
+        absolute = target.is_absolute() ? target : absolute.parent_path() / target;
+    }
     fs::path canonical = fs::weakly_canonical(absolute, error);
     if (error) return absolute.lexically_normal();
     return canonical.lexically_normal();
@@ -39,16 +52,43 @@ Status check_own_data_file(const std::string& video_path) {
                  "to end in its format's extension (such as .avi) and track it then."};
 }
 
-std::vector<std::string> data_file_refusals(std::span<const std::string> videos) {
+Status check_uncertain_target(const std::string& video_path) {
+    const std::string data = fname_to_data(video_path);
+    const std::string list = uncertain_path(data);
+    std::string what;
+    if (same_file(list, video_path)) {
+        what = "the video itself";
+    } else if (same_file(list, data)) {
+        what = "its data file " + data;
+    } else {
+        return {};
+    }
+    return Error{"The uncertain list of " + video_path + ", " + list + ", is " + what +
+                 ": writing the list would replace it. Remove or rename " + list +
+                 " and track the video then."};
+}
+
+std::vector<std::string> data_file_refusals(std::span<const std::string> videos,
+                                            bool uncertain_lists) {
     std::vector<std::string> refusals(videos.size());
     std::vector<std::string> data_files;
+    std::vector<std::string> lists;
     data_files.reserve(videos.size());
-    for (const std::string& video : videos) data_files.push_back(fname_to_data(video));
+    for (const std::string& video : videos) {
+        data_files.push_back(fname_to_data(video));
+        lists.push_back(uncertain_path(data_files.back()));
+    }
 
     for (size_t i = 0; i < videos.size(); ++i) {
         if (auto own = check_own_data_file(videos[i]); !own) {
             refusals[i] = own.error();
             continue;
+        }
+        if (uncertain_lists) {
+            if (auto own = check_uncertain_target(videos[i]); !own) {
+                refusals[i] = own.error();
+                continue;
+            }
         }
         for (size_t j = 0; j < videos.size() && refusals[i].empty(); ++j) {
             if (j != i && same_file(data_files[i], videos[j]))
@@ -57,6 +97,18 @@ std::vector<std::string> data_file_refusals(std::span<const std::string> videos)
         for (size_t j = 0; j < i && refusals[i].empty(); ++j) {
             if (refusals[j].empty() && same_file(data_files[i], data_files[j]))
                 refusals[i] = "its data file would replace the track of " + videos[j];
+        }
+        if (!uncertain_lists) continue;
+        for (size_t j = 0; j < videos.size() && refusals[i].empty(); ++j) {
+            if (j == i) continue;
+            if (same_file(lists[i], videos[j]))
+                refusals[i] = "its uncertain list would replace the video " + videos[j];
+            else if (same_file(lists[i], data_files[j]))
+                refusals[i] = "its uncertain list would replace the track of " + videos[j];
+        }
+        for (size_t j = 0; j < i && refusals[i].empty(); ++j) {
+            if (refusals[j].empty() && same_file(lists[i], lists[j]))
+                refusals[i] = "its uncertain list would replace that of " + videos[j];
         }
     }
     return refusals;

@@ -21,12 +21,21 @@ bool same_file(const std::string& a, const std::string& b);
 // "clip.data"): its track would replace it.
 Status check_own_data_file(const std::string& video_path);
 
+// Refuses a video whose uncertain list (uncertain_report.hpp) would be the
+// video itself or its data file, reached through a link or another name:
+// writing the list would replace it.
+Status check_uncertain_target(const std::string& video_path);
+
 // For each of `videos` as given to one batch, in order: empty when it may be
 // tracked, otherwise why not. A video is refused when its data file is the
 // video itself, when its data file is another video of the batch, or when an
 // earlier video that may be tracked writes the same data file ("a.avi" and
 // "a.mkv" both write "a.data": the first is tracked, the second is refused
-// with "its data file would replace the track of a.avi").
-std::vector<std::string> data_file_refusals(std::span<const std::string> videos);
+// with "its data file would replace the track of a.avi"). With
+// `uncertain_lists` (runs by motion) each video's uncertain list counts as
+// a file it writes too: it may be no video of the batch, no data file of
+// the batch and no earlier video's list.
+std::vector<std::string> data_file_refusals(std::span<const std::string> videos,
+                                            bool uncertain_lists = false);
 
 }  // namespace velt

@@ -67,7 +67,10 @@ Status check_multiple_input(const RunInput& input) {
     if (auto blur = check_blur(input.params.blur); !blur) return blur;
     if (auto animals = check_animals(input.params.animals); !animals) return animals;
     if (auto fraction = check_fraction(input.params.fraction); !fraction) return fraction;
-    return check_own_data_file(input.video_path);
+    if (auto own = check_own_data_file(input.video_path); !own) return own;
+    if (input.params.identity == IdentityRule::motion)
+        return check_uncertain_target(input.video_path);
+    return {};
 }
 
 }  // namespace velt

@@ -110,7 +110,8 @@ std::string damaged_frames_text(const std::string& video_path, const std::vector
 Status check_run_input(const RunInput& input, bool differential);
 
 // What keeps a multi-animal run from starting: its blur and animal count,
-// and a data file that would be the video itself.
+// a data file that would be the video itself and, by motion, an uncertain
+// list that would be the video or the data file.
 Status check_multiple_input(const RunInput& input);
 
 // The background of the video as the absolute and multi-animal trackers

@@ -81,6 +81,11 @@ Status write_uncertain(const std::string& data_path,
 
 Status remove_uncertain(const std::string& data_path) {
     std::error_code error;
+    // Only a list an earlier run wrote is stale: a folder, a pipe or a link
+    // of that name is someone else's and stays.
+    if (!std::filesystem::is_regular_file(
+            std::filesystem::symlink_status(uncertain_path(data_path), error)))
+        return {};
     std::filesystem::remove(uncertain_path(data_path), error);
     if (error)
         return Error{"Could not remove " + uncertain_path(data_path) + ": " + error.message()};
