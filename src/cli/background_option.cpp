@@ -47,7 +47,9 @@ std::string background_usage() {
                       dozen spread over the whole video, the arena without
                       its animals however long they rest, whether darker
                       or lighter than the floor; or four frame numbers,
-                      counted from 0
+                      counted from 0. Whichever the background, a video
+                      (or an arena) in which nothing moved gives no
+                      position: the animal is not found there
 )text";
 }
 

@@ -2,18 +2,22 @@
 // named; refused for the differential method, which uses no background.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli/velt_track.hpp"
 #include "core/common/file_io.hpp"
+#include "core/track/coordinate_reader.hpp"
 #include "core/track/data_file.hpp"
 #include "core/tracking/absolute_tracker.hpp"
 #include "core/tracking/tracking_run.hpp"
 #include "core/vid/background.hpp"
 #include "fixtures/clean_background_recipes.hpp"
+#include "fixtures/read_text.hpp"
 #include "fixtures/temp_dir.hpp"
 #include "fixtures/track_run.hpp"
 #include "fixtures/video_fixture.hpp"
@@ -102,4 +106,107 @@ TEST(CleanBackgroundOption, TheDifferentialMethodRefusesIt) {
                                "differential method uses no background"),
               std::string::npos)
         << refused.err;
+}
+
+namespace {
+
+// A video in which nothing moves: an empty arena, or an animal that never
+// stirs. Motion JPEG, whose pictures the clean background's samples and the
+// tracker decode a little differently, and lossless FFV1.
+TestVideo still_video(const TempDir& dir, bool animal, int frames, velt::testing::VideoCodec codec,
+                      const std::string& name) {
+    velt::testing::VideoRecipe recipe;
+    recipe.size = {160, 120};
+    recipe.frame_count = frames;
+    recipe.codec = codec;
+    if (animal) recipe.blobs.push_back({.start = {148, 41}, .legs = {}});
+    if (animal) recipe.blobs.push_back({.start = {30, 90}, .legs = {}});
+    return velt::testing::write_test_video(dir / name, recipe);
+}
+
+constexpr const char* old_track =
+    "Frames: 1\nDuration: 0.040\nVersion: v2\nFormat: {x} {y}\n[\n5 6\n]";
+
+}  // namespace
+
+// Whatever the background, a video in which nothing moved gives no track:
+// its positions would be the noise of its pictures against the background.
+// Like the automatic background, every choice says that the animal was not
+// found and keeps the data file there was; one frame is such a video too.
+TEST(StillVideo, NothingIsFoundWhateverTheBackground) {
+    TempDir dir;
+    int made = 0;
+    for (const velt::testing::VideoCodec codec :
+         {velt::testing::VideoCodec::mjpg_avi, velt::testing::VideoCodec::ffv1_mkv}) {
+        for (const bool animal : {false, true}) {
+            for (const int frames : {48, 1}) {
+                const std::string extension =
+                    codec == velt::testing::VideoCodec::mjpg_avi ? ".avi" : ".mkv";
+                const TestVideo video = still_video(dir, animal, frames, codec,
+                                                    "still" + std::to_string(++made) + extension);
+                const std::string path = video.path().string();
+                const std::string data = velt::fname_to_data(path);
+                ASSERT_TRUE(velt::write_file_atomic(data, old_track, std::filesystem::perms(0644)));
+                for (const std::string background : {"first", "spread", "clean"}) {
+                    for (const std::string animals : {"1", "3"}) {
+                        SCOPED_TRACE(path + " --background " + background + " --animals " +
+                                     animals);
+                        const velt::testing::TrackOutcome outcome =
+                            run({"-q", "--background", background, "--animals", animals, path});
+                        EXPECT_EQ(outcome.status, velt::cli::exit_not_tracked);
+                        EXPECT_EQ(outcome.err, path +
+                                                   ": The animal was not found in any frame of " +
+                                                   path + ". Its data file was kept as it was.\n");
+                        EXPECT_EQ(data_text_of(video), old_track);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// An arena where nothing moved gets a track without a position and the
+// warning, whatever the background; the arena beside it, where an animal
+// walks, is tracked.
+TEST(StillVideo, AnArenaWhereNothingMovedIsNamedWhateverTheBackground) {
+    TempDir dir;
+    for (const int frames : {48, 1}) {
+        velt::testing::VideoRecipe recipe;
+        recipe.size = {160, 120};
+        recipe.frame_count = frames;
+        recipe.codec = velt::testing::VideoCodec::mjpg_avi;
+        recipe.blobs.push_back({.start = {20, 20}, .legs = {{{60, 100}, frames}}});
+        recipe.blobs.push_back({.start = {130, 60}, .legs = {}});
+        const std::string name = "tanks" + std::to_string(frames);
+        const TestVideo video = velt::testing::write_test_video(dir / (name + ".avi"), recipe);
+        const std::string path = video.path().string();
+        const auto arenas = dir / "tanks.arenas";
+        ASSERT_TRUE(velt::write_file_atomic(arenas,
+                                            "walk=0,0 79,0 79,119 0,119\n"
+                                            "rest=81,0 159,0 159,119 81,119\n",
+                                            std::filesystem::perms(0644)));
+        for (const std::string background : {"first", "spread", "clean"}) {
+            for (const std::string animals : {"1", "2"}) {
+                SCOPED_TRACE(path + " --background " + background + " --animals " + animals);
+                const velt::testing::TrackOutcome outcome =
+                    run({"-q", "--background", background, "--animals", animals, "--arenas",
+                         arenas.string(), path});
+                EXPECT_EQ(outcome.status, velt::cli::exit_tracked) << outcome.err;
+                EXPECT_NE(outcome.err.find(path + ": nothing moved in arena rest; its track "
+                                                  "holds no position"),
+                          std::string::npos)
+                    << outcome.err;
+                const std::string rest = velt::testing::read_text(dir / (name + ".rest.data"));
+                const velt::Track track = velt::read_first_block(rest);
+                EXPECT_TRUE(std::none_of(track.begin(), track.end(), [](const velt::Coordinate& c) {
+                    return c.Is_Valid;
+                })) << rest;
+                // Where the animal walks, something moved, unless the video
+                // has a single frame.
+                EXPECT_EQ(outcome.err.find("nothing moved in arena walk") == std::string::npos,
+                          frames > 1)
+                    << outcome.err;
+            }
+        }
+    }
 }

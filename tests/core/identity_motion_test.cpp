@@ -130,6 +130,36 @@ TEST(MotionAssignment, MissingAnimalIsPredictedThenHeldThenFoundAgain) {
               (std::vector<UncertainStretch>{{1, 11, 14, "predicted"}, {1, 15, 22, "held"}}));
 }
 
+// An animal walking out of the picture over each edge is carried on and
+// then held at that edge, never beyond it: a data file has no negative
+// coordinates, nor any past the picture's last pixel.
+TEST(MotionAssignment, AnimalLeavingThePictureIsHeldAtItsEdge) {
+    const cv::Size picture(96, 72);
+    struct Exit {
+        cv::Point start;
+        cv::Point step;
+        cv::Point held;
+    };
+    for (const Exit& exit : {Exit{{40, 30}, {-6, 0}, {0, 30}}, Exit{{50, 30}, {7, 0}, {95, 30}},
+                             Exit{{40, 30}, {0, -5}, {40, 0}}, Exit{{40, 40}, {0, 5}, {40, 71}}}) {
+        MotionAssignment assignment(1, {}, picture);
+        int64_t frame_n = 1;
+        for (cv::Point p = exit.start; p.inside(cv::Rect(cv::Point(), picture)); p += exit.step)
+            assignment.add_frame(frame_n++, std::vector{p});
+        for (int gone = 0; gone < 20; ++gone) assignment.add_frame(frame_n++, {});
+        const velt::Track& track = assignment.tracks()[0];
+        ASSERT_EQ(static_cast<int64_t>(track.size()), frame_n - 1);
+        for (size_t f = 0; f < track.size(); ++f) {
+            const cv::Point p = at(track, f);
+            EXPECT_TRUE(p.inside(cv::Rect(cv::Point(), picture)))
+                << "frame " << f + 1 << " at " << p.x << ", " << p.y;
+        }
+        EXPECT_EQ(at(track, track.size() - 1), exit.held);
+        ASSERT_FALSE(assignment.uncertain().empty());
+        EXPECT_EQ(assignment.uncertain().back().reason, "held");
+    }
+}
+
 // A detection beyond the gate is never taken by a followed animal.
 TEST(MotionAssignment, FarDetectionIsNotTaken) {
     MotionRules rules;

@@ -121,6 +121,49 @@ TEST(CleanBackground, SamplesThatAgreeAreTheirOwnBackground) {
     EXPECT_EQ(cv::norm(clean->picture, arena, cv::NORM_INF), 0.0);
 }
 
+// Where anything moved: nowhere in samples that agree (a still video, or a
+// single frame), also with noise below a still picture's; where an animal
+// stood in some samples and not in others.
+TEST(CleanBackground, MovedMapsWhereTheSamplesDisagree) {
+    const cv::Mat arena = grey_of(velt::testing::textured_background({64, 48}, 5));
+    cv::Mat noisy = arena.clone();
+    cv::add(noisy, cv::Scalar(6), noisy);
+    cv::Mat animal = arena.clone();
+    cv::circle(animal, {40, 20}, 4, cv::Scalar(20), cv::FILLED);
+    struct Case {
+        const char* name;
+        std::vector<cv::Mat> samples;
+        bool moved;
+    };
+    const std::vector<Case> cases = {
+        {"still", std::vector<cv::Mat>(9, arena), false},
+        {"one sample", {arena}, false},
+        {"noise", {arena, noisy, arena, noisy, arena}, false},
+        {"animal in one sample", {arena, arena, animal, arena, arena}, true},
+        {"animal in one of two", {animal, arena}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto clean = velt::clean_background_of(c.samples);
+        ASSERT_TRUE(clean.ok()) << clean.error();
+        ASSERT_EQ(clean->moved.size(), arena.size());
+        ASSERT_EQ(clean->moved.type(), CV_8UC1);
+        const cv::Rect whole({}, arena.size());
+        EXPECT_EQ(velt::moved_inside(clean->moved, whole), c.moved);
+        if (!c.moved) continue;
+        // Around the animal only: not in a box beside it, nor where a mask
+        // leaves its place out.
+        EXPECT_GT(clean->moved.at<uchar>(20, 40), 0);
+        EXPECT_TRUE(velt::moved_inside(clean->moved, cv::Rect(32, 12, 16, 16)));
+        EXPECT_FALSE(velt::moved_inside(clean->moved, cv::Rect(0, 0, 24, 48)));
+        cv::Mat mask(16, 16, CV_8UC1, cv::Scalar(1));
+        EXPECT_TRUE(velt::moved_inside(clean->moved, cv::Rect(32, 12, 16, 16), mask));
+        mask(cv::Rect(0, 0, 16, 16)).setTo(0);
+        EXPECT_FALSE(velt::moved_inside(clean->moved, cv::Rect(32, 12, 16, 16), mask));
+        EXPECT_FALSE(velt::moved_inside(clean->moved, cv::Rect(70, 0, 10, 10)));
+    }
+}
+
 // Each pixel's floor by the rule, one pixel at a time: its samples sorted,
 // an anchor a sixteenth of them from the floor's end (the middle when
 // nothing moved), and the median of the samples within 12 of the anchor.

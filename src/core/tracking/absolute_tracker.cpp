@@ -23,9 +23,11 @@ RunResult track_absolute(FrameSource& source, const VideoTiming& timing, const c
         SingleAnimalStep step(input.params.fraction, timing);
         const LoopResult loop =
             run_frames(source, timing, reference, step, EmptyFrame::damaged, input, callbacks);
-        return finish_run(
-            input, timing, loop, step.found_any(),
-            [&step](const HeaderFields& header) { return compose_single(header, step.track()); });
+        const bool found =
+            step.found_any() && (loop.outcome != RunOutcome::finished || anything_moved(input));
+        return finish_run(input, timing, loop, found, [&step](const HeaderFields& header) {
+            return compose_single(header, step.track());
+        });
     } catch (const std::exception&) {
         return thrown_run(input, timing);
     }

@@ -1,9 +1,11 @@
 #include "core/tracking/arena_run.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
+#include <optional>
 
 #include "core/track/arena_files.hpp"
 #include "core/track/data_file.hpp"
@@ -16,6 +18,7 @@
 #include "core/tracking/single_step.hpp"
 #include "core/tracking/tracker_loop.hpp"
 #include "core/vid/arena_mask.hpp"
+#include "core/vid/clean_background.hpp"
 #include "core/vid/frames.hpp"
 
 namespace velt {
@@ -59,12 +62,23 @@ Result<cv::Mat> whole_mask(const ArenaShape& shape, cv::Size picture) {
 }
 
 // The tracks of `steps`, each moved from its arena's pixels into the picture's.
-std::vector<Track> placed_tracks(ArenaSteps& steps, size_t k, bool multiple) {
+// Those of an arena where nothing moved hold no position, as though no frame
+// had given one.
+std::vector<Track> placed_tracks(ArenaSteps& steps, size_t k, bool multiple, bool still) {
     std::vector<Track> tracks;
     if (multiple) {
         tracks = static_cast<MultiAnimalStep&>(steps.step(k)).tracks();
+        if (still) std::fill(tracks.begin(), tracks.end(), Track());
     } else {
         tracks.push_back(static_cast<SingleAnimalStep&>(steps.step(k)).track());
+        if (still) {
+            for (Coordinate& c : tracks.front()) {
+                Coordinate blank;
+                blank.Frame_N = c.Frame_N;
+                blank.Frame_Time = std::move(c.Frame_Time);
+                c = std::move(blank);
+            }
+        }
     }
     const cv::Point corner = steps.place(k).box.tl();
     for (Track& track : tracks) {
@@ -76,22 +90,30 @@ std::vector<Track> placed_tracks(ArenaSteps& steps, size_t k, bool multiple) {
     return tracks;
 }
 
+// Whether nothing moved in the arena of `place`, as `moved` (the video's
+// moved map, when known) tells.
+bool still_arena(const std::optional<cv::Mat>& moved, const ArenaPlace& place) {
+    return moved && !moved_inside(*moved, place.box, place.mask);
+}
+
 std::vector<RunResult> write_arenas(const RunInput& input, const RunResult& video,
-                                    ArenaSteps& steps, bool multiple, cv::Size picture) {
+                                    ArenaSteps& steps, bool multiple, cv::Size picture,
+                                    const std::optional<cv::Mat>& moved) {
     std::vector<RunResult> written;
     for (size_t k = 0; k < steps.size(); ++k) {
         const std::string& name = steps.place(k).name;
         RunResult arena = video;
         arena.warning.clear();
         arena.data_path = arena_data_path(input.video_path, name);
-        const std::vector<Track> tracks = placed_tracks(steps, k, multiple);
+        const bool still = still_arena(moved, steps.place(k));
+        const std::vector<Track> tracks = placed_tracks(steps, k, multiple, still);
         const std::string text = multiple ? compose_multiple(video.header, tracks)
                                           : compose_single(video.header, tracks.front());
         WrittenText result =
             write_text(arena.data_path, with_arena_lines(text, input.video_path, name, picture));
         arena.data_text = std::move(result.text);
         arena.write_status = std::move(result.status);
-        if (!steps.step(k).found_any()) {
+        if (still || !steps.step(k).found_any()) {
             arena.warning = input.video_path + ": nothing moved in arena " + name +
                             "; its track holds no position";
         }
@@ -210,7 +232,11 @@ ArenasResult track_arenas(const RunInput& given, const std::vector<ArenaShape>& 
         ArenasResult result;
         result.video = loop_result(input, timing, loop);
         if (result.video.outcome != RunOutcome::finished) return result;
-        result.arenas = write_arenas(input, result.video, steps, multiple, picture);
+        // The differential method compares frames with frames, not with a
+        // background whose noise it could mistake for an animal.
+        const std::optional<cv::Mat> moved =
+            differential ? std::nullopt : motion_map(input.video_path);
+        result.arenas = write_arenas(input, result.video, steps, multiple, picture, moved);
         return result;
     } catch (const std::exception&) {
         return failed(thrown_run(input, timing));

@@ -9,6 +9,9 @@
 //
 // An arena where nothing moved gets its track all the same, a position-less
 // one, with a warning: one empty tank must not cost the others their tracks.
+// Nothing moved where no frame gave a position, and, with a background, where
+// the video's samples agree all over the arena (anything_moved in
+// tracker_loop.hpp): positions found there are noise.
 // A cancelled or failed run writes nothing.
 
 #include <opencv2/core.hpp>

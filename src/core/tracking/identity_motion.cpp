@@ -34,8 +34,9 @@ MotionRules motion_rules_for_blur(int blur) {
     return rules;
 }
 
-MotionAssignment::MotionAssignment(int64_t animals, MotionRules rules)
+MotionAssignment::MotionAssignment(int64_t animals, MotionRules rules, cv::Size picture)
     : rules_(rules),
+      picture_(picture),
       animals_(static_cast<size_t>(std::max<int64_t>(animals, 1))),
       tracks_(animals_.size()),
       stretches_(animals_.size()) {}
@@ -143,6 +144,10 @@ void MotionAssignment::miss(size_t index, int64_t frame_n) {
     if (animal.missed <= rules_.coast_frames) {
         animal.velocity *= rules_.coast_slowing;
         animal.at += animal.velocity;
+        if (!picture_.empty()) {
+            animal.at.x = std::clamp(animal.at.x, 0.0, static_cast<double>(picture_.width - 1));
+            animal.at.y = std::clamp(animal.at.y, 0.0, static_cast<double>(picture_.height - 1));
+        }
         mark(index, frame_n, reason_predicted);
     } else {
         animal.velocity = cv::Point2d(0.0, 0.0);

@@ -16,7 +16,9 @@
 // their region looks smaller than their number, the region is split among
 // the animals predicted in it (add_regions), and those frames are listed as
 // uncertain too ("shared"). Delta is the distance from the animal's previous
-// written position, 0 for its first.
+// written position, 0 for its first. Predicted and held positions stay inside
+// the picture: an animal walking out of it is held at its edge, since a data
+// file's coordinates have no sign.
 
 #include <cstdint>
 #include <opencv2/core.hpp>
@@ -48,8 +50,9 @@ MotionRules motion_rules_for_blur(int blur);
 
 class MotionAssignment {
 public:
-    // `animals` at least 1.
-    MotionAssignment(int64_t animals, MotionRules rules);
+    // `animals` at least 1; `picture` the size of the frames whose finds are
+    // assigned (empty: positions are not bounded).
+    MotionAssignment(int64_t animals, MotionRules rules, cv::Size picture = {});
 
     // Assigns the detections of frame `frame_n` (from 1, frames in order).
     void add_frame(int64_t frame_n, std::span<const cv::Point> detections);
@@ -97,6 +100,7 @@ private:
     cv::Point2d predicted(const Animal& animal) const;
 
     MotionRules rules_;
+    cv::Size picture_;
     std::vector<Animal> animals_;
     std::vector<Track> tracks_;
     std::vector<std::vector<UncertainStretch>> stretches_;  // per animal

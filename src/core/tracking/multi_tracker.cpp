@@ -72,13 +72,14 @@ void TrackAssignment::add_frame(int64_t frame_n, std::span<const cv::Point> peak
     }
 }
 
-MultiAnimalStep::MultiAnimalStep(int64_t animals, int blur, double fraction, IdentityRule identity)
+MultiAnimalStep::MultiAnimalStep(int64_t animals, int blur, double fraction, IdentityRule identity,
+                                 cv::Size picture)
     : animals_(static_cast<int>(animals)),
       blur_(blur),
       fraction_(fraction),
       identity_(identity),
       assignment_(animals),
-      motion_(animals, motion_rules_for_blur(blur)) {}
+      motion_(animals, motion_rules_for_blur(blur), picture) {}
 
 void MultiAnimalStep::score(const cv::Mat& prepared, const cv::Mat& reference, const cv::Mat& mask,
                             cv::Mat& difference, FrameScore& score) const {
@@ -133,11 +134,13 @@ RunResult track_multiple(FrameSource& source, const VideoTiming& timing, const c
         const int blur = static_cast<int>(input.params.blur);
         BackgroundReference reference(background, blur);
         MultiAnimalStep step(input.params.animals, blur, input.params.fraction,
-                             input.params.identity);
+                             input.params.identity, background.size());
         const LoopResult loop =
             run_frames(source, timing, reference, step, EmptyFrame::damaged, input, callbacks);
+        const bool found =
+            step.found_any() && (loop.outcome != RunOutcome::finished || anything_moved(input));
         RunResult result =
-            finish_run(input, timing, loop, step.found_any(), [&step](const HeaderFields& header) {
+            finish_run(input, timing, loop, found, [&step](const HeaderFields& header) {
                 return compose_multiple(header, step.tracks());
             });
         if (result.data_text.empty() || !result.write_status.ok()) return result;

@@ -62,8 +62,10 @@ private:
 
 class MultiAnimalStep : public FrameStep {
 public:
+    // `picture`: the size of the frames scored, which positions by motion
+    // stay inside.
     MultiAnimalStep(int64_t animals, int blur, double fraction,
-                    IdentityRule identity = IdentityRule::nearest);
+                    IdentityRule identity = IdentityRule::nearest, cv::Size picture = {});
 
     void score(const cv::Mat& prepared, const cv::Mat& reference, const cv::Mat& mask,
                cv::Mat& difference, FrameScore& score) const override;

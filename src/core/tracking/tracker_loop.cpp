@@ -6,6 +6,7 @@
 #include "core/track/data_file.hpp"
 #include "core/track/data_writer.hpp"
 #include "core/vid/box_blur.hpp"
+#include "core/vid/clean_background.hpp"
 #include "core/vid/frames.hpp"
 #include "core/vid/picture_channels.hpp"
 
@@ -120,6 +121,20 @@ RunResult finish_run(const RunInput& input, const VideoTiming& timing, const Loo
     if (result.outcome == RunOutcome::failed && !result.write_status.ok())
         result.error += " " + result.write_status.error();
     return result;
+}
+
+std::optional<cv::Mat> motion_map(const std::string& video_path) {
+    auto clean = get_clean_background(video_path);
+    if (!clean || clean->moved.empty()) return std::nullopt;
+    return std::move(clean->moved);
+}
+
+bool anything_moved(const RunInput& input) {
+    const std::optional<cv::Mat> moved = motion_map(input.video_path);
+    if (!moved) return true;
+    const cv::Rect picture(cv::Point(0, 0), moved->size());
+    return moved_inside(*moved, picture,
+                        input.mask.size() == moved->size() ? input.mask : cv::Mat());
 }
 
 RunResult failed_run(const RunInput& input, bool opened, const VideoTiming& timing,

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <opencv2/core.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,18 @@ RunResult loop_result(const RunInput& input, const VideoTiming& timing, const Lo
 // written only where the video has no data file yet.
 RunResult finish_run(const RunInput& input, const VideoTiming& timing, const LoopResult& loop,
                      bool found, const ComposeText& compose);
+
+// Where anything moved in the video at `video_path`: the moved map of its
+// clean background's samples (clean_background.hpp); nothing when they
+// cannot be read.
+std::optional<cv::Mat> motion_map(const std::string& video_path);
+
+// Whether anything moved inside input.mask in the video at
+// input.video_path. Positions a background run finds in a still video are
+// the noise of its pictures against the background, never an animal's, so
+// such a run counts as finding nothing, whichever background it used. True
+// when the video cannot be sampled: the run's own finds then stand.
+bool anything_moved(const RunInput& input);
 
 // The result of a run that failed before or after opening its video.
 RunResult failed_run(const RunInput& input, bool opened, const VideoTiming& timing,

@@ -21,6 +21,11 @@ constexpr int evidence_blur = 5;
 // Samples within this many grey levels of a pixel's floor value show the
 // floor; Motion JPEG's noise stays within 5.
 constexpr int floor_tolerance = 12;
+// A pixel whose samples, after the box blur, spread wider than this has
+// seen something move; the noise of a still video (Motion JPEG's included)
+// spreads less. Well below an animal's contrast, so that a pale animal still
+// counts as moving.
+constexpr int still_tolerance = floor_tolerance;
 
 // The samples as grey planes; after sort_each(), plane k holds every pixel's
 // k-th darkest sample. Samples are put in as they are read, so only one
@@ -129,15 +134,37 @@ cv::Mat floor_of(const SamplePlanes& sorted, AnimalContrast contrast) {
     return floor;
 }
 
+// Where the darkest and the lightest samples differ by more than a still
+// picture's noise.
+cv::Mat moved_of(const SamplePlanes& sorted) {
+    cv::Mat spread;
+    cv::subtract(sorted.planes.back(), sorted.planes.front(), spread);
+    cv::blur(spread, spread, cv::Size(evidence_blur, evidence_blur));
+    cv::Mat moved;
+    cv::compare(spread, cv::Scalar(still_tolerance), moved, cv::CMP_GT);
+    return moved;
+}
+
 CleanBackground from_samples(SamplePlanes& sorted) {
     sorted.sort_each();
     CleanBackground clean;
     clean.contrast = contrast_of(sorted);
     clean.picture = floor_of(sorted, clean.contrast);
+    clean.moved = moved_of(sorted);
     return clean;
 }
 
 }  // namespace
+
+bool moved_inside(const cv::Mat& moved, cv::Rect box, const cv::Mat& mask) {
+    const cv::Rect inside = box & cv::Rect(cv::Point(0, 0), moved.size());
+    if (inside.empty()) return false;
+    cv::Mat part = moved(inside);
+    if (mask.empty() || mask.size() != box.size()) return cv::countNonZero(part) > 0;
+    cv::Mat kept;
+    part.copyTo(kept, mask(inside - box.tl()));
+    return cv::countNonZero(kept) > 0;
+}
 
 int clean_sample_count(int frame_count) {
     const int wanted = std::clamp(fewest_samples + std::max(0, frame_count - 3200) / 100,

@@ -47,7 +47,16 @@ enum class AnimalContrast {
 struct CleanBackground {
     cv::Mat picture;  // grey (CV_8UC1)
     AnimalContrast contrast = AnimalContrast::unknown;
+    // Where anything moved: 255 where the pixel's samples, box blurred,
+    // spread wider than the noise of a still picture, 0 where they agree.
+    // All 0 for a still video, whatever its background, and for one sample.
+    cv::Mat moved;
 };
+
+// Whether `moved` (CleanBackground::moved) holds a pixel inside `box` where
+// `mask` (0/1 of the box's size; empty: the whole box) is set. A box beyond
+// the map counts as far as it covers it.
+bool moved_inside(const cv::Mat& moved, cv::Rect box, const cv::Mat& mask = {});
 
 // The clean background of grey (CV_8UC1) samples of one size. Fails on no
 // samples, or on a sample that is empty, not grey or of another size.
