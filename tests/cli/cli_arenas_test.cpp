@@ -126,6 +126,24 @@ TEST(VeltTrackArenasFile, JobsTrackSeveralVideosAndRefuseAnotherVideosTrack) {
     EXPECT_FALSE(std::filesystem::exists(dir / "day2.L.data"));
 }
 
+// An arena's data file that is, by a link, the data file of another arena
+// not written yet would take that arena's track: the video is refused
+// before it is read, and nothing is written through the link.
+TEST(VeltTrackArenasFile, AnArenasDataFileLinkedToAnothersIsRefused) {
+    TempDir dir;
+    const ArenaGridVideo grid =
+        velt::testing::write_arena_grid(dir / "day.mkv", {tank(0), tank(1)}, 2);
+    write(dir / "t.arenas", grid.arena_line(0, "L") + "\n" + grid.arena_line(1, "R") + "\n");
+    std::filesystem::create_symlink(dir / "day.L.data", dir / "day.R.data");
+    const velt::testing::TrackOutcome outcome =
+        run({"-q", "--arenas", (dir / "t.arenas").string(), grid.path.string()});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.err.find("the data files of arenas L and R are one file"), std::string::npos)
+        << outcome.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "day.L.data"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "day.R.data"));
+}
+
 }  // namespace
 
 namespace {
