@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <filesystem>
+#include <limits>
 #include <sstream>
 #include <system_error>
 
@@ -17,6 +18,13 @@ bool parse_number(const std::string& text, int64_t& value) {
     const char* end = text.data() + text.size();
     const auto [at, error] = std::from_chars(text.data(), end, value);
     return error == std::errc() && at == end;
+}
+
+// Readers take the frame after a stretch as its end, so the last frame
+// must have one after it.
+bool is_stretch(const UncertainStretch& s) {
+    return s.animal >= 1 && s.first_frame >= 1 && s.first_frame <= s.last_frame &&
+           s.last_frame < std::numeric_limits<int64_t>::max();
 }
 
 }  // namespace
@@ -51,7 +59,7 @@ std::vector<UncertainStretch> parse_uncertain(const std::string& text) {
         UncertainStretch s;
         s.reason = reason;
         if (parse_number(animal, s.animal) && parse_number(first, s.first_frame) &&
-            parse_number(last, s.last_frame)) {
+            parse_number(last, s.last_frame) && is_stretch(s)) {
             stretches.push_back(std::move(s));
         }
     }
@@ -59,8 +67,12 @@ std::vector<UncertainStretch> parse_uncertain(const std::string& text) {
 }
 
 int64_t uncertain_frame_count(const std::vector<UncertainStretch>& stretches) {
+    constexpr int64_t largest = std::numeric_limits<int64_t>::max();
     int64_t frames = 0;
-    for (const UncertainStretch& s : stretches) frames += s.last_frame - s.first_frame + 1;
+    for (const UncertainStretch& s : stretches) {
+        const int64_t length = s.last_frame - s.first_frame + 1;
+        frames = length > largest - frames ? largest : frames + length;
+    }
     return frames;
 }
 

@@ -35,10 +35,13 @@ std::string uncertain_path(const std::string& data_path);
 // by a line break.
 std::string format_uncertain(const std::vector<UncertainStretch>& stretches);
 
-// Reads a report back; lines that do not parse are skipped.
+// Reads a report back; lines that do not parse are skipped, and so are those
+// that hold no stretch: an animal or a frame below 1, a last frame before
+// the first or at the largest int64_t, which has no frame after it.
 std::vector<UncertainStretch> parse_uncertain(const std::string& text);
 
-// Frames covered by the stretches, counted once per animal and frame.
+// Frames covered by the stretches, counted once per animal and frame; the
+// largest int64_t when there are more.
 int64_t uncertain_frame_count(const std::vector<UncertainStretch>& stretches);
 
 // "clip.avi: 12 uncertain frames in 3 stretches" (also with 0).
