@@ -118,13 +118,6 @@ private:
         QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
     }
 
-    void press_z(Qt::KeyboardModifiers modifiers) {
-        QWidget* main = session.main_window();
-        main->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(main));
-        QTest::keyClick(main, Qt::Key_Z, modifiers);
-    }
-
 private slots:
     void init() { session.start(work.path()); }
     void cleanup() { session.stop(); }
@@ -235,7 +228,7 @@ private slots:
             {undo, none, "Nothing to undo"},   {redo, first, "Redone: Process"},
             {redo, second, "Redone: Process"}, {redo, second, "Nothing to redo"}};
         for (size_t i = 0; i < keys.size(); ++i) {
-            press_z(keys[i].modifiers);
+            session.press_z(keys[i].modifiers);
             const QByteArray step = QByteArray::number(qulonglong(i + 1)) + ". key";
             QVERIFY2(texts() == keys[i].files, step.constData());
             QCOMPARE(status_text(session.main_window()), keys[i].status);

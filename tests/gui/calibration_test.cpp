@@ -105,14 +105,6 @@ private:
         QTest::mouseClick(window->findChild<QPushButton*>("ok"), Qt::LeftButton);
     }
 
-    void press_keys(Qt::KeyboardModifiers modifiers) {
-        QWidget* main = session.main_window();
-        main->show();
-        main->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(main));
-        QTest::keyClick(main, Qt::Key_Z, modifiers);
-    }
-
     // File > Process with a threshold of 0.25 and a blur of 5, to its end.
     void process() {
         on_process();
@@ -156,16 +148,16 @@ private slots:
         // The track itself is untouched.
         QVERIFY(calibrated.ends_with(tracked.substr(tracked.find("\n[\n"))));
 
-        press_keys(Qt::ControlModifier);
+        session.press_z(Qt::ControlModifier);
         QCOMPARE(file_text(data), tracked);
         QCOMPARE(document().data_text(), tracked);
         QCOMPARE(status_text(session.main_window()), QString("Undone: Calibrate"));
-        press_keys(Qt::ControlModifier);
+        session.press_z(Qt::ControlModifier);
         QCOMPARE(status_text(session.main_window()), QString("Nothing to undo"));
-        press_keys(Qt::ControlModifier | Qt::ShiftModifier);
+        session.press_z(Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(file_text(data), calibrated);
         QCOMPARE(status_text(session.main_window()), QString("Redone: Calibrate"));
-        press_keys(Qt::ControlModifier | Qt::ShiftModifier);
+        session.press_z(Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(status_text(session.main_window()), QString("Nothing to redo"));
     }
 
@@ -180,7 +172,7 @@ private slots:
         editor->close();
         QVERIFY(file_text(data) != tracked);
 
-        press_keys(Qt::ControlModifier);
+        session.press_z(Qt::ControlModifier);
         QCOMPARE(file_text(data), tracked);
         QCOMPARE(status_text(session.main_window()), QString("Undone: Remove Selected"));
     }

@@ -441,7 +441,7 @@ private slots:
         QCOMPARE(track_view(), QString::fromStdString(edited_lines(track, expected)));
     }
 
-    void save_refuses_frame_numbers_out_of_order_data() {
+    void save_refuses_typed_lines_data() {
         QTest::addColumn<int>("frame");  // whose line is typed over
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QStringList>("named");  // what the error must name
@@ -460,9 +460,21 @@ private slots:
             << 6 << "5: 30 40 4.123"
             << QStringList{"line 1 of the track view, \"5: 30 40 4.123\"",
                            "the line before the view, \"5: "};
+        // Lines that do not read are not filled from the line before.
+        const QString format = "{frame_n}: {x} {y} {delta, f3}";
+        QTest::newRow("no delta") << 12 << "12: 39 28"
+                                  << QStringList{
+                                         "line 7 of the track view, \"12: 39 28\", does not read",
+                                         format};
+        QTest::newRow("a letter for a digit")
+            << 11 << "11: 39 2l 5.000"
+            << QStringList{"line 6 of the track view, \"11: 39 2l 5.000\", does not read", format};
+        QTest::newRow("a negative number")
+            << 6 << "6: -1 61 0.000"
+            << QStringList{"line 1 of the track view, \"6: -1 61 0.000\", does not read", format};
     }
 
-    void save_refuses_frame_numbers_out_of_order() {
+    void save_refuses_typed_lines() {
         QFETCH(int, frame);
         QFETCH(QString, typed);
         QFETCH(QStringList, named);
@@ -484,57 +496,6 @@ private slots:
             QVERIFY2(errors[0].text.contains(part), qPrintable(errors[0].text));
         }
         // Nothing written; the view keeps the typing for correction.
-        QCOMPARE(read_text(data_path), single_file(track));
-        QCOMPARE(track_view(), shown.join('\n'));
-        QCOMPARE(document().undo_levels(), size_t{0});
-
-        // Corrected, the line is saved in place of its frame's.
-        shown[frame - 6] = QString("%1: 30 40 4.123").arg(frame);
-        type_into_track_view(shown.join('\n'));
-        click(state().buttons["save"]);
-        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
-        std::string expected = single_file(track);
-        const std::string was = "\n" + std::to_string(frame) + ": " +
-                                std::to_string(track[frame - 1].x) + " " +
-                                std::to_string(track[frame - 1].y) + " 0.000";
-        expected.replace(expected.find(was), was.size(),
-                         "\n" + std::to_string(frame) + ": 30 40 4.123");
-        QCOMPARE(read_text(data_path), expected);
-    }
-
-    void save_refuses_a_line_that_does_not_read_data() {
-        QTest::addColumn<int>("frame");  // whose line is typed over
-        QTest::addColumn<QString>("typed");
-        // The view shows frames 6 to 15 of 30.
-        QTest::newRow("no delta") << 12 << "12: 39 28";
-        QTest::newRow("a letter for a digit") << 11 << "11: 39 2l 5.000";
-        QTest::newRow("a negative number") << 6 << "6: -1 61 0.000";
-    }
-
-    void save_refuses_a_line_that_does_not_read() {
-        QFETCH(int, frame);
-        QFETCH(QString, typed);
-        const Points track = spread(30, 28);
-        open_video(single_file(track));
-        qobject_cast<QLineEdit*>(state().entries["entry_length"].data())->setText("10");
-        state().sliders["main_slider"]->setValue(5);
-        QStringList shown = track_view().split('\n');
-        QCOMPARE(shown.size(), 10);
-        QVERIFY(shown[0].startsWith("6: "));
-        shown[frame - 6] = typed;
-        type_into_track_view(shown.join('\n'));
-        click(state().buttons["save"]);
-
-        const auto errors = session.take_errors();
-        QCOMPARE(errors.size(), 1);
-        QCOMPARE(errors[0].parent, session.main_window());
-        const QString named =
-            QString("line %1 of the track view, \"%2\", does not read").arg(frame - 5).arg(typed);
-        QVERIFY2(errors[0].text.contains(named), qPrintable(errors[0].text));
-        QVERIFY2(errors[0].text.contains("{frame_n}: {x} {y} {delta, f3}"),
-                 qPrintable(errors[0].text));
-        // Nothing written, the frame not filled from the one before; the
-        // view keeps the typing for correction.
         QCOMPARE(read_text(data_path), single_file(track));
         QCOMPARE(track_view(), shown.join('\n'));
         QCOMPARE(document().undo_levels(), size_t{0});

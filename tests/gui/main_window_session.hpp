@@ -150,6 +150,15 @@ public:
     // The main window as the program built it.
     QWidget* main_window() const { return main_; }
 
+    // Z with `modifiers` typed into the main window (Ctrl+Z undoes, Ctrl+Shift+Z
+    // redoes), shown and active first, as its shortcuts need.
+    void press_z(Qt::KeyboardModifiers modifiers) {
+        main_->show();
+        main_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main_));
+        QTest::keyClick(main_, Qt::Key_Z, modifiers);
+    }
+
     // The texts of the error dialogs shown and not taken yet, oldest first.
     QStringList errors() const { return texts_of(errors_); }
 

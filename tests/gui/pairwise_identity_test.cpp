@@ -76,13 +76,6 @@ private:
         QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
     }
 
-    void press_z(Qt::KeyboardModifiers modifiers) {
-        QWidget* main = session.main_window();
-        main->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(main));
-        QTest::keyClick(main, Qt::Key_Z, modifiers);
-    }
-
 private slots:
     void init() { session.start(QString::fromStdString(work.path().string())); }
 
@@ -182,7 +175,7 @@ private slots:
         QVERIFY(nearest_data != kept_data);
         QVERIFY(!fs::exists(list));
 
-        press_z(Qt::ControlModifier);
+        session.press_z(Qt::ControlModifier);
         QCOMPARE(status_text(session.main_window()), QString("Undone: Process"));
         QCOMPARE(file_text(data), kept_data);
         QVERIFY(fs::exists(list));
@@ -204,7 +197,7 @@ private slots:
         QCOMPARE(track.at(static_cast<size_t>(start)).Frame_N, listed.first_frame);
         editor->close();
 
-        press_z(Qt::ControlModifier | Qt::ShiftModifier);
+        session.press_z(Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(status_text(session.main_window()), QString("Redone: Process"));
         QCOMPARE(file_text(data), nearest_data);
         QVERIFY(!fs::exists(list));

@@ -160,16 +160,8 @@ private:
         click(child<QPushButton>("smoothen2", "ok"));
     }
 
-    // The keys typed into the main window, which must be active for its shortcuts.
-    void press_keys(Qt::KeyboardModifiers modifiers) {
-        QWidget* main = session.main_window();
-        main->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(main));
-        QTest::keyClick(main, Qt::Key_Z, modifiers);
-    }
-
-    void press_undo() { press_keys(Qt::ControlModifier); }
-    void press_redo() { press_keys(Qt::ControlModifier | Qt::ShiftModifier); }
+    void press_undo() { session.press_z(Qt::ControlModifier); }
+    void press_redo() { session.press_z(Qt::ControlModifier | Qt::ShiftModifier); }
 
     // What the main window shows of a data text: the header label, the
     // track view and the shown part of the track over the background.
