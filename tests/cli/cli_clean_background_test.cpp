@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -16,6 +17,7 @@
 #include "core/tracking/absolute_tracker.hpp"
 #include "core/tracking/tracking_run.hpp"
 #include "core/vid/background.hpp"
+#include "core/vid/clean_background.hpp"
 #include "fixtures/clean_background_recipes.hpp"
 #include "fixtures/read_text.hpp"
 #include "fixtures/temp_dir.hpp"
@@ -206,6 +208,65 @@ TEST(StillVideo, AnArenaWhereNothingMovedIsNamedWhateverTheBackground) {
                 EXPECT_EQ(outcome.err.find("nothing moved in arena walk") == std::string::npos,
                           frames > 1)
                     << outcome.err;
+            }
+        }
+    }
+}
+
+// An animal that crosses the picture between two of the clean background's
+// samples is missed by them, yet its difference from the background stands
+// far out of any decoder's noise: its track is kept, alone or with another
+// animal asked for, and in an arena.
+TEST(StillVideo, AnAnimalCrossingBetweenTheSamplesIsTracked) {
+    TempDir dir;
+    constexpr int frames = 200;
+    const std::vector<int> sampled = velt::clean_sample_frames(frames);
+    // The first gap between samples wide enough for a crossing of three
+    // frames (the animal is in the picture at the frames after `enters`).
+    int enters = -1;
+    for (size_t k = 1; k < sampled.size() && enters < 0; ++k) {
+        if (sampled[k] - sampled[k - 1] >= 5 && sampled[k - 1] > 0) enters = sampled[k - 1];
+    }
+    ASSERT_GE(enters, 0);
+    velt::testing::VideoRecipe recipe;
+    recipe.size = {160, 120};
+    recipe.frame_count = frames;
+    // Outside the picture until `enters`, across it in four steps of 50
+    // pixels (x = 30, 80, 130 in the picture), then outside again.
+    recipe.blobs.push_back(
+        {.start = {-20, 60}, .legs = {{{-20, 60}, enters}, {{180, 60}, 4}}, .radius = 6});
+    const TestVideo video = velt::testing::write_test_video(dir / "crossing.mkv", recipe);
+    const std::string path = video.path().string();
+    const auto arenas = dir / "crossing.arenas";
+    ASSERT_TRUE(velt::write_file_atomic(arenas, "all=0,0 159,0 159,119 0,119\n",
+                                        std::filesystem::perms(0644)));
+    for (const std::string animals : {"1", "2"}) {
+        for (const bool in_arena : {false, true}) {
+            SCOPED_TRACE("--animals " + animals + (in_arena ? " --arenas" : ""));
+            std::vector<std::string> args = {"-q", "--animals", animals, path};
+            if (in_arena) args.insert(args.begin(), {"--arenas", arenas.string()});
+            const velt::testing::TrackOutcome outcome = run(args);
+            EXPECT_EQ(outcome.status, velt::cli::exit_tracked) << outcome.err;
+            EXPECT_EQ(outcome.err.find("nothing moved"), std::string::npos) << outcome.err;
+            const std::string data = velt::testing::read_text(
+                in_arena ? (dir / "crossing.all.data").string() : velt::fname_to_data(path));
+            const std::vector<velt::Track> tracks = velt::read_all_blocks(data);
+            ASSERT_FALSE(tracks.empty()) << data;
+            // Every frame the animal is in the picture, one of the tracks
+            // finds it within its radius.
+            for (int n = enters + 1; n <= enters + 3; ++n) {
+                const cv::Point truth = video.position(n);
+                const bool found =
+                    std::any_of(tracks.begin(), tracks.end(), [&](const velt::Track& track) {
+                        return std::any_of(
+                            track.begin(), track.end(), [&](const velt::Coordinate& c) {
+                                return c.Frame_N == n + 1 &&
+                                       std::hypot(c.X - truth.x, c.Y - truth.y) <= 6.0;
+                            });
+                    });
+                EXPECT_TRUE(found)
+                    << "frame " << n + 1 << " at " << truth.x << "," << truth.y << "\n"
+                    << data;
             }
         }
     }

@@ -23,8 +23,8 @@ RunResult track_absolute(FrameSource& source, const VideoTiming& timing, const c
         SingleAnimalStep step(input.params.fraction, timing);
         const LoopResult loop =
             run_frames(source, timing, reference, step, EmptyFrame::damaged, input, callbacks);
-        const bool found =
-            step.found_any() && (loop.outcome != RunOutcome::finished || anything_moved(input));
+        const bool found = step.found_any() &&
+                           (loop.outcome != RunOutcome::finished || anything_moved(input, step));
         return finish_run(input, timing, loop, found, [&step](const HeaderFields& header) {
             return compose_single(header, step.track());
         });

@@ -90,10 +90,21 @@ std::vector<Track> placed_tracks(ArenaSteps& steps, size_t k, bool multiple, boo
     return tracks;
 }
 
-// Whether nothing moved in the arena of `place`, as `moved` (the video's
-// moved map, when known) tells.
-bool still_arena(const std::optional<cv::Mat>& moved, const ArenaPlace& place) {
-    return moved && !moved_inside(*moved, place.box, place.mask);
+// Whether arena k's finds are the noise of a still arena: they do not
+// stand out, and `moved` (the video's moved map, when known) shows nothing
+// moving inside the arena.
+bool still_arena(const std::optional<cv::Mat>& moved, ArenaSteps& steps, size_t k) {
+    const ArenaPlace& place = steps.place(k);
+    return moved && !stands_out(steps.step(k).strongest()) &&
+           !moved_inside(*moved, place.box, place.mask);
+}
+
+// Whether some arena's finds need the video sampled to tell them from noise.
+bool needs_motion_map(ArenaSteps& steps) {
+    for (size_t k = 0; k < steps.size(); ++k) {
+        if (steps.step(k).found_any() && !stands_out(steps.step(k).strongest())) return true;
+    }
+    return false;
 }
 
 std::vector<RunResult> write_arenas(const RunInput& input, const RunResult& video,
@@ -105,7 +116,7 @@ std::vector<RunResult> write_arenas(const RunInput& input, const RunResult& vide
         RunResult arena = video;
         arena.warning.clear();
         arena.data_path = arena_data_path(input.video_path, name);
-        const bool still = still_arena(moved, steps.place(k));
+        const bool still = still_arena(moved, steps, k);
         const std::vector<Track> tracks = placed_tracks(steps, k, multiple, still);
         const std::string text = multiple ? compose_multiple(video.header, tracks)
                                           : compose_single(video.header, tracks.front());
@@ -235,7 +246,7 @@ ArenasResult track_arenas(const RunInput& given, const std::vector<ArenaShape>& 
         // The differential method compares frames with frames, not with a
         // background whose noise it could mistake for an animal.
         const std::optional<cv::Mat> moved =
-            differential ? std::nullopt : motion_map(input.video_path);
+            differential || !needs_motion_map(steps) ? std::nullopt : motion_map(input.video_path);
         result.arenas = write_arenas(input, result.video, steps, multiple, picture, moved);
         return result;
     } catch (const std::exception&) {

@@ -39,6 +39,12 @@ size_t ArenaSteps::apply(int64_t index, const FrameScore& score) {
     return 0;
 }
 
+double ArenaSteps::strongest() const {
+    double top = 0.0;
+    for (const std::unique_ptr<FrameStep>& s : steps_) top = std::max(top, s->strongest());
+    return top;
+}
+
 bool ArenaSteps::found_any() const {
     return std::any_of(steps_.begin(), steps_.end(),
                        [](const std::unique_ptr<FrameStep>& s) { return s->found_any(); });

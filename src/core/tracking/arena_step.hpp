@@ -43,6 +43,8 @@ public:
     size_t apply(int64_t index, const FrameScore& score) override;
     // Whether any arena's step found a position.
     bool found_any() const override;
+    // The strongest difference of any arena.
+    double strongest() const override;
 
     size_t size() const { return places_.size(); }
     const ArenaPlace& place(size_t k) const { return places_[k]; }

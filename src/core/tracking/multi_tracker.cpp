@@ -84,10 +84,11 @@ MultiAnimalStep::MultiAnimalStep(int64_t animals, int blur, double fraction, Ide
 void MultiAnimalStep::score(const cv::Mat& prepared, const cv::Mat& reference, const cv::Mat& mask,
                             cv::Mat& difference, FrameScore& score) const {
     if (identity_ == IdentityRule::nearest) {
-        score.peaks = algo5mul3(prepared, reference, mask, animals_, blur_, fraction_, difference);
+        score.peaks = algo5mul3(prepared, reference, mask, animals_, blur_, fraction_, difference,
+                                &score.top);
         return;
     }
-    algo5(prepared, reference, mask, difference);
+    score.top = algo5(prepared, reference, mask, difference).score;
     find_region_pixels(difference, animals_, fraction_, score.regions, score.region_holds);
     // What the picture marks: the split the areas alone tell, before the
     // motion of the frames before refines it.
@@ -95,6 +96,7 @@ void MultiAnimalStep::score(const cv::Mat& prepared, const cv::Mat& reference, c
 }
 
 size_t MultiAnimalStep::apply(int64_t index, const FrameScore& score) {
+    strongest_ = std::max(strongest_, score.top);
     if (identity_ == IdentityRule::nearest) {
         assignment_.add_frame(index + 1, score.peaks);
     } else if (!score.damaged) {
@@ -137,8 +139,8 @@ RunResult track_multiple(FrameSource& source, const VideoTiming& timing, const c
                              input.params.identity, background.size());
         const LoopResult loop =
             run_frames(source, timing, reference, step, EmptyFrame::damaged, input, callbacks);
-        const bool found =
-            step.found_any() && (loop.outcome != RunOutcome::finished || anything_moved(input));
+        const bool found = step.found_any() &&
+                           (loop.outcome != RunOutcome::finished || anything_moved(input, step));
         RunResult result =
             finish_run(input, timing, loop, found, [&step](const HeaderFields& header) {
                 return compose_multiple(header, step.tracks());

@@ -73,6 +73,7 @@ public:
     size_t apply(int64_t index, const FrameScore& score) override;
     // Whether any animal received a position.
     bool found_any() const override;
+    double strongest() const override { return strongest_; }
 
     const std::vector<Track>& tracks() const;
     // The uncertain stretches (by motion only; none by the nearest rule).
@@ -85,6 +86,7 @@ private:
     IdentityRule identity_ = IdentityRule::nearest;
     TrackAssignment assignment_;
     MotionAssignment motion_;
+    double strongest_ = 0.0;
 };
 
 // The multi-animal tracker on the video at input.video_path, following

@@ -106,10 +106,11 @@ ScorePoint algo5(const cv::Mat& frame, const cv::Mat& reference, const cv::Mat& 
 
 std::vector<cv::Point> algo5mul3(const cv::Mat& frame, const cv::Mat& reference,
                                  const cv::Mat& mask, int n, int size, double fraction,
-                                 cv::Mat& difference) {
+                                 cv::Mat& difference, double* strongest) {
     RowTops tops;
     masked_difference(frame, reference, mask, difference, tops);
     ScorePoint peak = first_maximum(difference, tops);
+    if (strongest) *strongest = peak.score;
     std::vector<cv::Point> peaks;
     const double threshold = fraction * peak.score;
     const int half = 3 * std::abs(size);

@@ -31,9 +31,10 @@ ScorePoint algo5(const cv::Mat& frame, const cv::Mat& reference, const cv::Mat& 
 // peak the square of half side 3 * |size| around it is blanked (clipped to the
 // picture), so the next peak comes from elsewhere; a peak is taken only while
 // its value exceeds `fraction` times the frame's strongest difference.
-// `difference` holds the difference with the blanked squares afterwards.
+// `difference` holds the difference with the blanked squares afterwards, and
+// `strongest`, when given, the frame's strongest difference.
 std::vector<cv::Point> algo5mul3(const cv::Mat& frame, const cv::Mat& reference,
                                  const cv::Mat& mask, int n, int size, double fraction,
-                                 cv::Mat& difference);
+                                 cv::Mat& difference, double* strongest = nullptr);
 
 }  // namespace velt

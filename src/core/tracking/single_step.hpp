@@ -22,6 +22,7 @@ public:
     // One coordinate per frame; marks the position of a valid frame.
     size_t apply(int64_t index, const FrameScore& score) override;
     bool found_any() const override { return found_any_; }
+    double strongest() const override { return top_; }
 
     Track& track() { return track_; }
 

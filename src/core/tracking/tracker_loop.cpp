@@ -129,7 +129,14 @@ std::optional<cv::Mat> motion_map(const std::string& video_path) {
     return std::move(clean->moved);
 }
 
-bool anything_moved(const RunInput& input) {
+bool stands_out(double strongest) {
+    // Twice the widest spread of a still picture's samples (clean_background.cpp).
+    constexpr double noise_ceiling = 24.0;
+    return strongest > noise_ceiling;
+}
+
+bool anything_moved(const RunInput& input, const FrameStep& step) {
+    if (stands_out(step.strongest())) return true;
     const std::optional<cv::Mat> moved = motion_map(input.video_path);
     if (!moved) return true;
     const cv::Rect picture(cv::Point(0, 0), moved->size());

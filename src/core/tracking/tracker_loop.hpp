@@ -93,6 +93,8 @@ public:
     virtual size_t apply(int64_t index, const FrameScore& score) = 0;
     // Whether any frame ruled on so far gave a position.
     virtual bool found_any() const = 0;
+    // The strongest difference of any frame ruled on so far, in grey levels.
+    virtual double strongest() const = 0;
 };
 
 struct LoopResult {
@@ -156,12 +158,19 @@ RunResult finish_run(const RunInput& input, const VideoTiming& timing, const Loo
 // cannot be read.
 std::optional<cv::Mat> motion_map(const std::string& video_path);
 
+// Whether a run's strongest difference stands out of the noise by which a
+// still video's pictures differ from its background (decoders differ by a
+// few grey levels): then something the background lacks was there, however
+// briefly, and the run's finds stand without sampling the video.
+bool stands_out(double strongest);
+
 // Whether anything moved inside input.mask in the video at
-// input.video_path. Positions a background run finds in a still video are
-// the noise of its pictures against the background, never an animal's, so
-// such a run counts as finding nothing, whichever background it used. True
-// when the video cannot be sampled: the run's own finds then stand.
-bool anything_moved(const RunInput& input);
+// input.video_path, for a run whose step is `step`. Positions a background
+// run finds in a still video are the noise of its pictures against the
+// background, never an animal's, so such a run counts as finding nothing,
+// whichever background it used. True when the step's difference stands out,
+// and when the video cannot be sampled: the run's own finds then stand.
+bool anything_moved(const RunInput& input, const FrameStep& step);
 
 // The result of a run that failed before or after opening its video.
 RunResult failed_run(const RunInput& input, bool opened, const VideoTiming& timing,
