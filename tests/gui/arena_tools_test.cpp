@@ -265,6 +265,9 @@ private slots:
         QTest::newRow("zero") << true << "0"
                               << "cm"
                               << "above 0";
+        QTest::newRow("no units") << true << "10"
+                                  << ""
+                                  << "Type the name of the units";
         QTest::newRow("units of two lines") << true << "10"
                                             << "cm\nVersion: v2-m"
                                             << "one line";
@@ -294,22 +297,6 @@ private slots:
         QCOMPARE(document().header_fields().coefficient, 0.0);
         QVERIFY(document().header_fields().units.empty());
         QVERIFY(session.infos.isEmpty());
-    }
-
-    void an_empty_unit_writes_no_calibration() {
-        select_video();
-        on_calibrate();
-        QWidget* window = window_named("calibrate");
-        auto* line = window->findChild<CustomImage*>();
-        press(line, over(line, {20, 100}));
-        release(line, over(line, {220, 100}));
-        window->findChild<QLineEdit*>("length")->setText("10");
-        QTest::mouseClick(window->findChild<QPushButton*>("ok"), Qt::LeftButton);
-        QCOMPARE(session.infos.size(), 1);
-        QCOMPARE(session.infos[0].text, QString("Units set to , with coeff=0.050"));
-        const std::string header = velt::make_data_fields(document().header_fields());
-        QVERIFY2(header.find("Coefficient") == std::string::npos, header.c_str());
-        QVERIFY2(header.find("Units") == std::string::npos, header.c_str());
     }
 
     void the_drawn_mask_holds_until_another_video_is_selected() {

@@ -151,11 +151,14 @@ public:
     QWidget* main_window() const { return main_; }
 
     // Z with `modifiers` typed into the main window (Ctrl+Z undoes, Ctrl+Shift+Z
-    // redoes), shown and active first, as its shortcuts need.
+    // redoes), shown and active first, as its shortcuts need, and with the
+    // focus outside the track view, which would take the keys to undo typing.
     void press_z(Qt::KeyboardModifiers modifiers) {
         main_->show();
         main_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(main_));
+        main_->setFocus(Qt::OtherFocusReason);
+        QCOMPARE(QApplication::focusWidget(), main_.data());
         QTest::keyClick(main_, Qt::Key_Z, modifiers);
     }
 
