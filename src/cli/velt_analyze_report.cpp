@@ -1,7 +1,8 @@
 #include "cli/velt_analyze_report.hpp"
 
+#include <re2/re2.h>
+
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <system_error>
@@ -35,27 +36,13 @@ std::string chart_name(size_t measure) { return "chart_" + std::to_string(measur
 // Whether picture_name gives `name` for an animal of one of the first
 // `inputs` inputs.
 bool is_track_picture(const std::string& name, size_t inputs) {
-    const size_t animal_at = name.find("_a");
-    if (!name.starts_with('t') || animal_at == std::string::npos) return false;
-    for (const char* what : {"track", "heat"}) {
-        const std::string end = std::string("_") + what + ".png";
-        if (!name.ends_with(end) || name.size() < animal_at + 2 + end.size()) continue;
-        const char* input_end = name.data() + animal_at;
-        const char* animal_end = name.data() + name.size() - end.size();
-        size_t input = 0;
-        int64_t animal = 0;
-        const auto read_input = std::from_chars(name.data() + 1, input_end, input);
-        const auto read_animal = std::from_chars(input_end + 2, animal_end, animal);
-        if (read_input.ptr != input_end || read_animal.ptr != animal_end ||
-            read_input.ec != std::errc() || read_animal.ec != std::errc()) {
-            continue;
-        }
-        if (input >= 1 && input <= inputs && animal >= 1 &&
-            picture_name(input - 1, animal, what) == name) {
-            return true;
-        }
-    }
-    return false;
+    static const RE2 pattern(R"(t(\d+)_a(\d+)_(track|heat)\.png)");
+    size_t input = 0;
+    int64_t animal = 0;
+    std::string what;
+    if (!RE2::FullMatch(name, pattern, &input, &animal, &what)) return false;
+    return input >= 1 && input <= inputs && animal >= 1 &&
+           picture_name(input - 1, animal, what) == name;
 }
 
 }  // namespace

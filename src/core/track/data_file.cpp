@@ -69,7 +69,7 @@ std::string get_variable(std::string_view data_text, std::string_view key) {
 }
 
 Result<std::string> get_variable_file(std::string_view key, const std::filesystem::path& path) {
-    auto content = read_file(path);
+    auto content = read_regular_file(path);
     if (!content) return error_of(content);
     return get_variable(*content, key);
 }

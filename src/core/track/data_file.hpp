@@ -31,7 +31,7 @@ inline std::string vid_data(std::string_view video_path) { return fname_to_data(
 std::string get_variable(std::string_view data_text, std::string_view key);
 
 // get_variable on the content of the file at `path`; the read error when the
-// file cannot be read.
+// file cannot be read or is no regular file (a named pipe is not waited on).
 Result<std::string> get_variable_file(std::string_view key, const std::filesystem::path& path);
 
 // Whether `units` can name the units of a calibration. They stand on one

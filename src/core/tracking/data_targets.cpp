@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/track/arena_files.hpp"
 #include "core/track/data_file.hpp"
 #include "core/tracking/uncertain_report.hpp"
 
@@ -66,6 +67,17 @@ Status check_uncertain_target(const std::string& video_path) {
     return Error{"The uncertain list of " + video_path + ", " + list + ", is " + what +
                  ": writing the list would replace it. Remove or rename " + list +
                  " and track the video then."};
+}
+
+std::vector<std::string> run_output_paths(const std::string& video,
+                                          std::span<const std::string> arena_names,
+                                          bool uncertain_list) {
+    std::vector<std::string> paths;
+    for (const std::string& name : arena_names) paths.push_back(arena_data_path(video, name));
+    if (!arena_names.empty()) return paths;
+    paths.push_back(fname_to_data(video));
+    if (uncertain_list) paths.push_back(uncertain_path(paths.front()));
+    return paths;
 }
 
 std::vector<std::string> data_file_refusals(std::span<const std::string> videos,

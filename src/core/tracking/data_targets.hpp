@@ -26,6 +26,14 @@ Status check_own_data_file(const std::string& video_path);
 // writing the list would replace it.
 Status check_uncertain_target(const std::string& video_path);
 
+// Every file a run on `video` may write or delete, so that all of them can
+// be kept before it: the data file of each arena of `arena_names`, or without
+// arenas the video's data file and, with `uncertain_list`, its list of
+// uncertain frames (written by a run by motion, removed by one by nearest).
+std::vector<std::string> run_output_paths(const std::string& video,
+                                          std::span<const std::string> arena_names,
+                                          bool uncertain_list);
+
 // For each of `videos` as given to one batch, in order: empty when it may be
 // tracked, otherwise why not. A video is refused when its data file is the
 // video itself, when its data file is another video of the batch, or when an

@@ -110,8 +110,10 @@ Status Document::commit(std::string text, const QString& command) {
     const uint64_t version = history_.version();
     WrittenText written = write_text(path, std::move(text));
     set_data_text(std::move(written.text));
+    // What the file holds now is the text just written: no need to read it back.
     if (written.status.ok() && before) {
-        record_rewrite(video_path_, {{path, std::move(before.value()), {}}}, command, version);
+        history_.record({{path, std::move(before.value()), data_text_}},
+                        (command.isEmpty() ? last_command() : command).toStdString(), version);
     }
     return written.status;
 }
@@ -124,15 +126,16 @@ void Document::record_rewrite(const std::string& video, std::vector<FileChange> 
         if (!after) return;
         file.after = std::move(after.value());
     }
-    history_.record(std::move(before), command.isEmpty() ? last_command() : command, version);
+    history_.record(std::move(before), (command.isEmpty() ? last_command() : command).toStdString(),
+                    version);
 }
 
-void Document::undo() { step(UndoHistory::Direction::back); }
+void Document::undo() { step(FilesHistory::Direction::back); }
 
-void Document::redo() { step(UndoHistory::Direction::forward); }
+void Document::redo() { step(FilesHistory::Direction::forward); }
 
-void Document::step(UndoHistory::Direction direction) {
-    const bool back = direction == UndoHistory::Direction::back;
+void Document::step(FilesHistory::Direction direction) {
+    const bool back = direction == FilesHistory::Direction::back;
     if (!history_.can_step(direction)) {
         emit told(translate(back ? "Nothing to undo" : "Nothing to redo"));
         return;
@@ -155,7 +158,7 @@ void Document::step(UndoHistory::Direction direction) {
         emit failed(QString::fromStdString(put.error()));
         return;
     }
-    const QString name = history_.next_name(direction);
+    const QString name = QString::fromStdString(history_.next_name(direction));
     history_.step(direction);
     show_rewound_data(existed);
     const QString done = translate(back ? "Undone: %1" : "Redone: %1").arg(name);

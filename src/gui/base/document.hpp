@@ -153,7 +153,7 @@ signals:
     void reshow_requested();
 
 private:
-    void step(UndoHistory::Direction direction);
+    void step(FilesHistory::Direction direction);
     // Shows the data file again after undo or redo changed the files.
     void show_rewound_data(bool existed);
 
@@ -167,7 +167,7 @@ private:
     std::optional<cv::Mat> mask_image_;
     std::optional<CoveredRange> covered_range_;
     BackgroundCache background_cache_;
-    UndoHistory history_;
+    FilesHistory history_;
 };
 
 // The one document of the whole run.

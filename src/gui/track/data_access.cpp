@@ -61,12 +61,12 @@ std::string get_variable(std::string_view key) {
 }
 
 std::string get_variable_file(std::string_view key, const std::string& path) {
-    auto text = read_regular_file(path);
-    if (!text) {
-        report(text.error());
+    auto value = velt::get_variable_file(key, path);
+    if (!value) {
+        report(value.error());
         return {};
     }
-    return velt::get_variable(*text, key);
+    return *value;
 }
 
 std::string track_view_text() {

@@ -14,7 +14,6 @@
 #include "core/tracking/arenas_file.hpp"
 #include "core/tracking/data_targets.hpp"
 #include "core/tracking/parallel_frames.hpp"
-#include "core/tracking/uncertain_report.hpp"
 #include "gui/analysis/track_image_commands.hpp"
 #include "gui/base/document.hpp"
 #include "gui/base/image_convert.hpp"
@@ -136,12 +135,9 @@ TrackingJob::Method job_method(TrackingKind kind) {
 // whole run back.
 std::vector<std::string> run_files(TrackingKind kind, const std::string& video,
                                    const std::vector<ArenaShape>& arenas) {
-    std::vector<std::string> files;
-    for (const ArenaShape& arena : arenas) files.push_back(arena_data_path(video, arena.name));
-    if (!arenas.empty()) return files;
-    files.push_back(fname_to_data(video));
-    if (kind == TrackingKind::pairwise) files.push_back(uncertain_path(files.front()));
-    return files;
+    std::vector<std::string> names;
+    for (const ArenaShape& arena : arenas) names.push_back(arena.name);
+    return run_output_paths(video, names, kind == TrackingKind::pairwise);
 }
 
 void open_form(TrackingKind kind, const FormTexts& texts, const QString& command);
