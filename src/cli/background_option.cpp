@@ -19,9 +19,13 @@ Result<BackgroundChoice> parse_background_option(const std::string& value) {
         choice.rule = BackgroundChoice::Rule::clean;
         return choice;
     }
+    if (value == "auto") {
+        choice.rule = BackgroundChoice::Rule::automatic;
+        return choice;
+    }
     const Error bad{
-        "--background is first, spread, clean or four frame numbers F1,F2,F3,F4, not \"" + value +
-        "\""};
+        "--background is first, spread, clean, auto or four frame numbers F1,F2,F3,F4, not \"" +
+        value + "\""};
     choice.rule = BackgroundChoice::Rule::frames;
     size_t start = 0;
     for (size_t i = 0; i < choice.frames.size(); ++i) {
@@ -39,17 +43,23 @@ Result<BackgroundChoice> parse_background_option(const std::string& value) {
 }
 
 std::string background_usage() {
-    return R"text(  --background first|spread|clean|F1,F2,F3,F4
+    return R"text(  --background first|spread|clean|auto|F1,F2,F3,F4
                       frames the absolute method's background is made of:
                       first (default): four from the first three sixteenths
                       of the video; spread: at 1/8, 3/8, 5/8 and 7/8 of it,
                       for animals that rest at the start; clean: a few
                       dozen spread over the whole video, the arena without
                       its animals however long they rest, whether darker
-                      or lighter than the floor; or four frame numbers,
-                      counted from 0. Whichever the background, a video
-                      (or an arena) in which nothing moved gives no
-                      position: the animal is not found there
+                      or lighter than the floor; auto (recommended): the
+                      clean background's samples, with every frame's light
+                      compensated (a lamp warming up, exposure jumps),
+                      flickering water (caustics, glints) damped, and a
+                      frame found only where it stands out of its own noise
+                      (--threshold is not used; a hidden animal is not
+                      found); or four frame numbers, counted from 0.
+                      Whichever the background, a video (or an arena) in
+                      which nothing moved gives no position: the animal is
+                      not found there
 )text";
 }
 

@@ -208,6 +208,11 @@ Result<CliOptions> parse_cli(std::span<const std::string> args) {
         return bad(
             "--background clean works with the absolute method only: the differential "
             "method uses no background");
+    if (options.method == Method::differential &&
+        options.params.background.rule == BackgroundChoice::Rule::automatic)
+        return bad(
+            "--background auto works with the absolute method only: the differential "
+            "method uses no background");
     if (options.videos.empty()) return bad("no video given");
     return options;
 }
@@ -280,7 +285,7 @@ Options:
                       beside the data file (animal,first_frame,last_frame,
                       reason: predicted, held or shared), rewritten by every
                       such run; a run by nearest removes it. Best with
-                      --background clean. Not with --arenas, whose
+                      --background auto. Not with --arenas, whose
                       animals keep their identities by nearest
   --jobs N            track up to N videos at once, 1 to )text" +
            std::to_string(max_jobs) + R"text( (default 1)
@@ -322,7 +327,7 @@ even where one rests for most of the video: where an animal rests at the
 start of the video, it stays in the first as a ghost the tracker may follow
 instead of the animal. Such a video is tracked all the same and reported on
 standard error as "path: an animal resting at (x, y) stays in the background
-(N pixels) and may be tracked in place of the animal; --background clean
+(N pixels) and may be tracked in place of the animal; --background auto
 avoids it".
 
 Exit status: 0 when every video was tracked, 1 when any was not, 2 on bad

@@ -195,6 +195,9 @@ int run_velt_track(std::span<const std::string> args, std::ostream& out, std::os
                                    : track_arenas_guarded(per_video, video, arenas, callbacks, say);
                 tracked[*index] = result.ok() ? 1 : 0;
                 if (result.ok() && !result.warning.empty()) board.say(result.warning);
+                // What the automatic background did to this video's frames.
+                if (result.ok() && !result.header.background.empty())
+                    board.say(video + ": background " + result.header.background);
                 if (!result.damaged_frames.empty())
                     board.say(damaged_frames_text(video, result.damaged_frames));
                 if (result.ok() && per_video.params.animals >= 2 &&

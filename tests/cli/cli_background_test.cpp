@@ -157,7 +157,7 @@ TEST(BackgroundOption, WarnsOncePerVideoWhoseAnimalRestsAndTracksAsBefore) {
                 EXPECT_LE(std::hypot(checked->ghost->place.x - video->position(0).x,
                                      checked->ghost->place.y - video->position(0).y),
                           2.0);
-                EXPECT_NE(line.find("--background clean avoids it"), std::string::npos);
+                EXPECT_NE(line.find("--background auto avoids it"), std::string::npos);
             }
             EXPECT_EQ(found, 1) << path;
         }

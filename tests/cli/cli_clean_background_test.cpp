@@ -64,7 +64,7 @@ TEST(CleanBackgroundOption, TracksAnAnimalThatRestsForMostOfTheVideo) {
 
     const velt::testing::TrackOutcome first = run({path});
     EXPECT_EQ(first.status, velt::cli::exit_tracked);
-    EXPECT_NE(first.err.find("--background clean avoids it"), std::string::npos) << first.err;
+    EXPECT_NE(first.err.find("--background auto avoids it"), std::string::npos) << first.err;
     EXPECT_GT(velt::testing::frames_lost(video, data_text_of(video)), 0);
 
     for (const std::vector<std::string>& args :

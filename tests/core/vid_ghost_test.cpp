@@ -214,5 +214,5 @@ TEST(GhostCheck, WarningNamesTheVideoThePlaceAndTheCure) {
     const std::string line = velt::ghost_warning("trials/frog 3.avi", GhostRegion{{123, 45}, 310});
     EXPECT_EQ(line,
               "trials/frog 3.avi: an animal resting at (123, 45) stays in the background (310 "
-              "pixels) and may be tracked in place of the animal; --background clean avoids it");
+              "pixels) and may be tracked in place of the animal; --background auto avoids it");
 }

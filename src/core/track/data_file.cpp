@@ -40,6 +40,12 @@ std::string header_start(const HeaderFields& fields, const char* version) {
     return header;
 }
 
+// Last in the header: readers look keys up by name, and older files lack it.
+std::string background_line(const HeaderFields& fields) {
+    if (fields.background.empty()) return {};
+    return "\nBackground: " + first_line(fields.background);
+}
+
 }  // namespace
 
 std::string fname_to_data(std::string_view video_path) {
@@ -89,12 +95,14 @@ Status check_units(std::string_view units) {
 }
 
 std::string make_data_fields(const HeaderFields& fields) {
-    return header_start(fields, "v2") + "\nFormat: " + first_line(fields.coord_format);
+    return header_start(fields, "v2") + "\nFormat: " + first_line(fields.coord_format) +
+           background_line(fields);
 }
 
 std::string make_data_fields_multiple(const HeaderFields& fields, int64_t animals) {
     return header_start(fields, "v2-m") + "\nFormat: " + default_template +
-           printf_text("\nAnimals: %" PRId64, animals == 0 ? fields.animals : animals);
+           printf_text("\nAnimals: %" PRId64, animals == 0 ? fields.animals : animals) +
+           background_line(fields);
 }
 
 bool is_multi_animal(std::string_view data_text) {

@@ -14,6 +14,9 @@ struct HeaderFields {
     std::string units;         // written with the coefficient only when non-empty
     std::string coord_format;  // the run's coordinate line template
     int64_t animals = 0;
+    // What the run's background chose, written as a Background line when
+    // not empty (the automatic background says what it did to the frames).
+    std::string background;
 };
 
 }  // namespace velt

@@ -4,27 +4,30 @@
 
 #include "core/track/data_writer.hpp"
 #include "core/tracking/frame_loop.hpp"
+#include "core/tracking/run_reference.hpp"
 #include "core/tracking/single_step.hpp"
 #include "core/tracking/tracking_run.hpp"
 
 namespace velt {
 
-RunResult track_absolute(FrameSource& source, const VideoTiming& timing, const cv::Mat& background,
-                         const RunInput& input, const RunCallbacks& callbacks) {
+RunResult track_absolute(FrameSource& source, const VideoTiming& timing, const RunReference& run,
+                         const RunInput& given, const RunCallbacks& callbacks) {
+    const RunInput input = noted_input(given, run);
     if (auto checked = check_run_input(input, false); !checked) {
         return failed_run(input, true, timing, checked.error());
     }
-    if (background.empty()) {
+    if (run.background.empty()) {
         return failed_run(input, true, timing,
                           "The background of " + input.video_path + " is empty.");
     }
     try {
-        BackgroundReference reference(background, static_cast<int>(input.params.blur));
-        SingleAnimalStep step(input.params.fraction, timing);
+        const std::unique_ptr<FrameReference> reference =
+            frame_reference(run, static_cast<int>(input.params.blur));
+        SingleAnimalStep step(single_fraction(input, run), timing);
         const LoopResult loop =
-            run_frames(source, timing, reference, step, EmptyFrame::damaged, input, callbacks);
+            run_frames(source, timing, *reference, step, EmptyFrame::damaged, input, callbacks);
         const bool found = step.found_any() &&
-                           (loop.outcome != RunOutcome::finished || anything_moved(input, step));
+                           (loop.outcome != RunOutcome::finished || finds_stand(input, run, step));
         return finish_run(input, timing, loop, found, [&step](const HeaderFields& header) {
             return compose_single(header, step.track());
         });
@@ -38,10 +41,11 @@ RunResult process2(const RunInput& input, const BackgroundSource& background,
     if (auto checked = check_run_input(input, false); !checked) {
         return failed_run(input, false, {}, checked.error());
     }
-    return open_and_track(input, background,
-                          [&](FrameSource& source, const VideoTiming& timing, const cv::Mat& bg) {
-                              return track_absolute(source, timing, bg, input, callbacks);
-                          });
+    return open_and_track(
+        input, background, callbacks.cancel,
+        [&](FrameSource& source, const VideoTiming& timing, const RunReference& run) {
+            return track_absolute(source, timing, run, input, callbacks);
+        });
 }
 
 }  // namespace velt

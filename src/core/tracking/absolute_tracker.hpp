@@ -4,6 +4,7 @@
 #include <opencv2/core.hpp>
 
 #include "core/tracking/frame_source.hpp"
+#include "core/tracking/run_reference.hpp"
 #include "core/tracking/tracking_run.hpp"
 
 namespace velt {
@@ -14,7 +15,7 @@ RunResult process2(const RunInput& input, const BackgroundSource& background,
 
 // The same on frames from `source`, for a video already opened and measured;
 // it writes the data file of input.video_path like the above.
-RunResult track_absolute(FrameSource& source, const VideoTiming& timing, const cv::Mat& background,
+RunResult track_absolute(FrameSource& source, const VideoTiming& timing, const RunReference& run,
                          const RunInput& input, const RunCallbacks& callbacks);
 
 }  // namespace velt

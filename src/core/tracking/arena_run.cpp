@@ -208,19 +208,23 @@ ArenasResult track_arenas(const RunInput& given, const std::vector<ArenaShape>& 
 
     try {
         std::unique_ptr<FrameReference> reference;
+        RunReference run;
         if (differential) {
             reference = std::make_unique<ReferenceRing>(input.params.buffer, timing.frame_count);
         } else {
-            Result<cv::Mat> bg =
-                background ? background() : Result<cv::Mat>(Error{"No background was given."});
-            if (!bg || bg->empty()) {
-                const std::string why = bg ? "it is empty" : bg.error();
-                return failed(failed_run(
+            Result<RunReference> built = run_reference(input, background, callbacks.cancel);
+            if (!built || built->background.empty()) {
+                const std::string why = built ? "it is empty" : built.error();
+                RunResult not_built = failed_run(
                     input, true, timing,
-                    "The background of " + input.video_path + " cannot be built: " + why));
+                    "The background of " + input.video_path + " cannot be built: " + why);
+                if (callbacks.cancel != nullptr && callbacks.cancel->load())
+                    not_built.outcome = RunOutcome::cancelled;
+                return failed(std::move(not_built));
             }
-            reference =
-                std::make_unique<BackgroundReference>(*bg, static_cast<int>(input.params.blur));
+            run = std::move(*built);
+            input = noted_input(input, run);
+            reference = frame_reference(run, static_cast<int>(input.params.blur));
         }
         std::vector<std::unique_ptr<FrameStep>> each;
         for (size_t k = 0; k < places->size(); ++k) {
@@ -229,7 +233,8 @@ ArenasResult track_arenas(const RunInput& given, const std::vector<ArenaShape>& 
                     input.params.animals, static_cast<int>(input.params.blur),
                     input.params.fraction));
             } else {
-                each.push_back(std::make_unique<SingleAnimalStep>(input.params.fraction, timing));
+                each.push_back(
+                    std::make_unique<SingleAnimalStep>(single_fraction(input, run), timing));
             }
         }
         ArenaSteps steps(std::move(*places), std::move(each));
@@ -246,7 +251,9 @@ ArenasResult track_arenas(const RunInput& given, const std::vector<ArenaShape>& 
         // The differential method compares frames with frames, not with a
         // background whose noise it could mistake for an animal.
         const std::optional<cv::Mat> moved =
-            differential || !needs_motion_map(steps) ? std::nullopt : motion_map(input.video_path);
+            differential || run.automatic || !needs_motion_map(steps)
+                ? std::nullopt
+                : motion_map(input.video_path);
         result.arenas = write_arenas(input, result.video, steps, multiple, picture, moved);
         return result;
     } catch (const std::exception&) {

@@ -120,27 +120,28 @@ bool MultiAnimalStep::found_any() const {
     return std::any_of(tracks.begin(), tracks.end(), [](const Track& t) { return !t.empty(); });
 }
 
-RunResult track_multiple(FrameSource& source, const VideoTiming& timing, const cv::Mat& background,
+RunResult track_multiple(FrameSource& source, const VideoTiming& timing, const RunReference& run,
                          const RunInput& given, const RunCallbacks& callbacks) {
-    RunInput input = given;
+    RunInput input = noted_input(given, run);
     input.params.coord_template = default_template;
     input.header.animals = input.params.animals;
     if (auto checked = check_multiple_input(input); !checked) {
         return failed_run(input, true, timing, checked.error());
     }
+    const cv::Mat& background = run.background;
     if (background.empty()) {
         return failed_run(input, true, timing,
                           "The background of " + input.video_path + " is empty.");
     }
     try {
         const int blur = static_cast<int>(input.params.blur);
-        BackgroundReference reference(background, blur);
+        const std::unique_ptr<FrameReference> reference = frame_reference(run, blur);
         MultiAnimalStep step(input.params.animals, blur, input.params.fraction,
                              input.params.identity, background.size());
         const LoopResult loop =
-            run_frames(source, timing, reference, step, EmptyFrame::damaged, input, callbacks);
+            run_frames(source, timing, *reference, step, EmptyFrame::damaged, input, callbacks);
         const bool found = step.found_any() &&
-                           (loop.outcome != RunOutcome::finished || anything_moved(input, step));
+                           (loop.outcome != RunOutcome::finished || finds_stand(input, run, step));
         RunResult result =
             finish_run(input, timing, loop, found, [&step](const HeaderFields& header) {
                 return compose_multiple(header, step.tracks());
@@ -165,10 +166,11 @@ RunResult process_multiple(const RunInput& given, const BackgroundSource& backgr
     if (auto checked = check_multiple_input(input); !checked) {
         return failed_run(input, false, {}, checked.error());
     }
-    return open_and_track(input, background,
-                          [&](FrameSource& source, const VideoTiming& timing, const cv::Mat& bg) {
-                              return track_multiple(source, timing, bg, input, callbacks);
-                          });
+    return open_and_track(
+        input, background, callbacks.cancel,
+        [&](FrameSource& source, const VideoTiming& timing, const RunReference& run) {
+            return track_multiple(source, timing, run, input, callbacks);
+        });
 }
 
 }  // namespace velt

@@ -27,6 +27,7 @@
 #include "core/track/coordinate.hpp"
 #include "core/tracking/frame_source.hpp"
 #include "core/tracking/identity_motion.hpp"
+#include "core/tracking/run_reference.hpp"
 #include "core/tracking/tracker_loop.hpp"
 #include "core/tracking/tracking_run.hpp"
 
@@ -97,7 +98,7 @@ RunResult process_multiple(const RunInput& input, const BackgroundSource& backgr
 
 // The same on frames from `source`, for a video already opened and measured;
 // it writes the data file of input.video_path like the above.
-RunResult track_multiple(FrameSource& source, const VideoTiming& timing, const cv::Mat& background,
+RunResult track_multiple(FrameSource& source, const VideoTiming& timing, const RunReference& run,
                          const RunInput& input, const RunCallbacks& callbacks);
 
 }  // namespace velt

@@ -5,6 +5,7 @@
 
 #include "core/track/data_file.hpp"
 #include "core/track/data_writer.hpp"
+#include "core/tracking/run_reference.hpp"
 #include "core/vid/box_blur.hpp"
 #include "core/vid/clean_background.hpp"
 #include "core/vid/frames.hpp"
@@ -41,15 +42,19 @@ void prepare_frame(const cv::Mat& frame, int blur, cv::Mat& grey, cv::Mat& prepa
 }
 
 RunResult open_and_track(const RunInput& input, const BackgroundSource& background,
-                         const TrackWithBackground& track) {
+                         const std::atomic<bool>* cancel, const TrackWithBackground& track) {
     cv::VideoCapture capture;
     if (auto opened = open_video(capture, input.video_path); !opened) {
         return failed_run(input, false, {}, opened.error());
     }
     const VideoTiming timing = video_timing(capture);
-    Result<cv::Mat> reference =
-        background ? background() : Result<cv::Mat>(Error{"No background was given."});
+    Result<RunReference> reference = run_reference(input, background, cancel);
     if (!reference) {
+        if (cancel != nullptr && cancel->load()) {
+            RunResult cancelled = failed_run(input, true, timing, reference.error());
+            cancelled.outcome = RunOutcome::cancelled;
+            return cancelled;
+        }
         return failed_run(
             input, true, timing,
             "The background of " + input.video_path + " cannot be built: " + reference.error());

@@ -8,6 +8,7 @@
 // against the largest score so far, the assignment of peaks to animals) then
 // take those numbers frame after frame.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -121,13 +122,16 @@ void prepare_frame(const cv::Mat& frame, int blur, cv::Mat& grey, cv::Mat& prepa
 std::string reference_mismatch(const RunInput& input, int64_t index, const cv::Mat& prepared,
                                const cv::Mat& reference);
 
-// Opens the video at input.video_path, builds its background and tracks it
-// with `track`; a video that cannot be opened or a background that cannot be
-// built fails the run.
+// Opens the video at input.video_path, builds its reference (the
+// background, or the automatic background's model; run_reference.hpp) and
+// tracks it with `track`; a video that cannot be opened or a reference that
+// cannot be built fails the run, and `cancel` set while the reference is
+// estimated cancels it.
+struct RunReference;
 using TrackWithBackground = std::function<RunResult(FrameSource& source, const VideoTiming& timing,
-                                                    const cv::Mat& background)>;
+                                                    const RunReference& reference)>;
 RunResult open_and_track(const RunInput& input, const BackgroundSource& background,
-                         const TrackWithBackground& track);
+                         const std::atomic<bool>* cancel, const TrackWithBackground& track);
 
 // The header values of a run: the input's calibration with the run's
 // template, frame count and duration.

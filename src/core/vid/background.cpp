@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/common/diagnostics.hpp"
+#include "core/vid/auto_background.hpp"
 #include "core/vid/clean_background.hpp"
 #include "core/vid/frames.hpp"
 #include "core/vid/picture_channels.hpp"
@@ -97,6 +98,7 @@ SampleFrames sample_frames_for(const BackgroundChoice& choice, int frame_count) 
             return background_sample_frames(frame_count);
         case BackgroundChoice::Rule::spread:
         case BackgroundChoice::Rule::clean:
+        case BackgroundChoice::Rule::automatic:
             return spread_sample_frames(frame_count);
         case BackgroundChoice::Rule::frames:
             return choice.frames;
@@ -196,6 +198,12 @@ Result<cv::Mat> get_bg_chosen(const std::string& path, const BackgroundChoice& c
         auto clean = get_clean_background(path);
         if (!clean) return error_of(clean);
         return std::move(clean->picture);
+    }
+    if (choice.rule == BackgroundChoice::Rule::automatic) {
+        // Unblurred, to be looked at; runs make their own at their blur.
+        auto model = get_auto_background(path, 1);
+        if (!model) return error_of(model);
+        return std::move(model->floor);
     }
     cv::VideoCapture capture;
     if (auto opened = open_video(capture, path); !opened) return error_of(opened);

@@ -37,14 +37,18 @@ struct BackgroundChoice {
         spread,  // spread_sample_frames
         frames,  // the four frame numbers in `frames`, as the background editor picks them
         clean,   // the clean background (clean_background.hpp): a few dozen frames
+        // The clean background's samples with the light of every frame
+        // compensated, flickering pixels damped and a frame found only where it
+        // stands out of its own noise (auto_background.hpp).
+        automatic,
     };
     Rule rule = Rule::first;
     SampleFrames frames{};
 };
 
 // The four frames `choice` samples from a video of `frame_count` frames.
-// Rule::clean samples its own few dozen; of four frames, it gives the
-// spread ones.
+// Rule::clean and Rule::automatic sample their own few dozen; of four
+// frames, they give the spread ones.
 SampleFrames sample_frames_for(const BackgroundChoice& choice, int frame_count);
 
 // Combines four 8-bit samples of one size and type byte by byte: with m the
@@ -89,7 +93,8 @@ Result<std::vector<cv::Mat>> estimate_backgrounds(cv::VideoCapture& capture,
 int sampled_frame_count(const cv::VideoCapture& capture);
 
 // The background of the video at `path` by `choice`, estimated afresh; with
-// Rule::clean, the clean background's picture.
+// Rule::clean, the clean background's picture, with Rule::automatic the
+// automatic model's floor.
 Result<cv::Mat> get_bg_chosen(const std::string& path, const BackgroundChoice& choice);
 
 // The background of the video at `path` (CV_8UC1, a new matrix the caller may

@@ -133,7 +133,7 @@ std::string ghost_warning(const std::string& path, const GhostRegion& ghost) {
     return path + ": an animal resting at (" + std::to_string(ghost.place.x) + ", " +
            std::to_string(ghost.place.y) + ") stays in the background (" +
            std::to_string(ghost.size) + " pixels) and may be tracked in place of the animal; " +
-           "--background clean avoids it";
+           "--background auto avoids it";
 }
 
 }  // namespace velt

@@ -92,7 +92,7 @@ std::optional<GhostRegion> check_for_ghost(cv::VideoCapture& capture, const std:
                                            const FrameStore& store);
 
 // "<path>: an animal resting at (x, y) stays in the background (N pixels) and
-// may be tracked in place of the animal; --background clean avoids it".
+// may be tracked in place of the animal; --background auto avoids it".
 std::string ghost_warning(const std::string& path, const GhostRegion& ghost);
 
 }  // namespace velt

@@ -1,0 +1,49 @@
+#pragma once
+// The reference of a run on the automatic background (auto_background.hpp).
+// Each frame's light is measured against the floor and put on the floor's
+// range, which is widened by the frame's own noise: where the frame lies
+// inside that range the reference is the frame itself, elsewhere the edge of
+// the range it left. The difference with the reference is thus how far each
+// pixel stands out of what the floor shows under this frame's light, on the
+// animals' side only when their side is known, and 0 where nothing stands
+// out: a frame is found exactly when something does.
+
+#include <memory>
+
+#include "core/tracking/tracker_loop.hpp"
+#include "core/vid/auto_background.hpp"
+#include "core/vid/frame_light.hpp"
+
+namespace velt {
+
+class AutoReference : public FrameReference {
+public:
+    explicit AutoReference(std::shared_ptr<const AutoBackground> model);
+
+    Result<const cv::Mat*> reference_for(const cv::Mat& prepared) override;
+    // Nothing is carried from frame to frame.
+    std::unique_ptr<FrameReference> for_stretch(int64_t) const override {
+        return std::make_unique<AutoReference>(model_);
+    }
+
+private:
+    bool darker_side() const;
+    bool lighter_side() const;
+    // How far the frame's pixels stand out of the floor's range at most,
+    // leaving out the strongest few: the frame's own noise.
+    double noise_of(const cv::Mat& small, const FrameLight& light);
+
+    std::shared_ptr<const AutoBackground> model_;
+    LightCells cells_;
+    cv::Mat floor_small_;
+    cv::Mat low_small_;
+    cv::Mat high_small_;
+    cv::Mat steady_small_;  // 255 where the floor is steady enough to measure light by
+    cv::Mat small_;
+    cv::Mat edge_small_;
+    cv::Mat out_small_;
+    cv::Mat edge_;
+    cv::Mat reference_;
+};
+
+}  // namespace velt

@@ -1,0 +1,336 @@
+#include "core/vid/auto_background.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <opencv2/imgproc.hpp>
+
+#include "core/vid/box_blur.hpp"
+#include "core/vid/frame_light.hpp"
+#include "core/vid/frames.hpp"
+#include "core/vid/plane_sort.hpp"
+
+namespace velt {
+
+namespace {
+
+// The sparse samples are blurred this much more to see them at an animal's
+// scale: caustics' thin lines and glints fade, a body stays.
+constexpr int animal_scale = 5;
+// A mark fainter than this (grey levels, at the animal's scale) is not
+// taken for an animal when deciding its side.
+constexpr double faintest_mark = 6.0;
+// Marks this close (sparse pixels) are one place.
+constexpr int same_place = 3;
+// One side wins when its marks outweigh the other's this many times.
+constexpr double clear_win = 1.5;
+// A gap between a pixel's sorted samples this wide at the least parts the
+// animal from the floor; wider where the samples are noisier.
+constexpr int narrowest_gap = 8;
+// The floor's range is taken between these shares of its samples, so that a
+// lone extreme sample does not widen it.
+constexpr int range_share = 10;  // per cent from each end
+// A floor flickers when its range on the animals' side exceeds this.
+constexpr int steady_range = 12;
+
+cv::Mat median_plane(const std::vector<cv::Mat>& planes) {
+    std::vector<cv::Mat> sorted;
+    for (const cv::Mat& p : planes) sorted.push_back(p.clone());
+    sort_planes(sorted);
+    return sorted[sorted.size() / 2];
+}
+
+struct Mark {
+    cv::Point place;
+    double strength = 0.0;
+};
+
+// The weight of the marks of one side: each place counts once, with its
+// strongest mark.
+double weight_of(std::vector<Mark> marks) {
+    std::sort(marks.begin(), marks.end(),
+              [](const Mark& a, const Mark& b) { return a.strength > b.strength; });
+    std::vector<cv::Point> places;
+    double weight = 0.0;
+    for (const Mark& mark : marks) {
+        if (mark.strength < faintest_mark) break;
+        const bool seen = std::any_of(places.begin(), places.end(), [&](cv::Point p) {
+            return std::abs(p.x - mark.place.x) <= same_place &&
+                   std::abs(p.y - mark.place.y) <= same_place;
+        });
+        if (seen) continue;
+        places.push_back(mark.place);
+        weight += mark.strength;
+    }
+    return weight;
+}
+
+AnimalContrast side_of_animals(const std::vector<cv::Mat>& small, const cv::Mat& median) {
+    std::vector<Mark> darker;
+    std::vector<Mark> lighter;
+    cv::Mat typical;
+    median.convertTo(typical, CV_32F);
+    cv::Mat deviation;
+    for (const cv::Mat& sample : small) {
+        sample.convertTo(deviation, CV_32F);
+        deviation -= typical;
+        cv::blur(deviation, deviation, cv::Size(animal_scale, animal_scale));
+        double least = 0.0;
+        double most = 0.0;
+        cv::Point least_at;
+        cv::Point most_at;
+        cv::minMaxLoc(deviation, &least, &most, &least_at, &most_at);
+        darker.push_back({least_at, -least});
+        lighter.push_back({most_at, most});
+    }
+    const double dark = weight_of(std::move(darker));
+    const double light = weight_of(std::move(lighter));
+    if (dark > clear_win * light) return AnimalContrast::darker;
+    if (light > clear_win * dark) return AnimalContrast::lighter;
+    return AnimalContrast::unknown;
+}
+
+// Which samples show the floor at each sparse pixel (255) and which an
+// animal (0): the samples on the floor's side of the widest gap between
+// the pixel's sorted samples, when that gap is wider than the noise. With
+// animals of either side, the larger group is the floor.
+std::vector<cv::Mat> floor_samples(const std::vector<cv::Mat>& small, AnimalContrast contrast) {
+    const int n = static_cast<int>(small.size());
+    std::vector<cv::Mat> wide;
+    for (const cv::Mat& s : small) {
+        cv::Mat w;
+        cv::blur(s, w, cv::Size(3, 3));
+        wide.push_back(w);
+    }
+    std::vector<cv::Mat> sorted;
+    for (const cv::Mat& w : wide) sorted.push_back(w.clone());
+    sort_planes(sorted);
+
+    // The noise: the spread of the middle half of the samples, over the
+    // picture.
+    cv::Mat middle_spread;
+    cv::subtract(sorted[static_cast<size_t>(3 * n / 4)], sorted[static_cast<size_t>(n / 4)],
+                 middle_spread);
+    const int noise = static_cast<int>(cv::mean(middle_spread)[0]);
+    const int least_gap = std::max(narrowest_gap, 2 * noise);
+
+    // The widest gap and the value below it.
+    const cv::Size size = small.front().size();
+    cv::Mat widest(size, CV_8UC1, cv::Scalar(0));
+    cv::Mat below(size, CV_8UC1, cv::Scalar(0));
+    cv::Mat below_count(size, CV_8UC1, cv::Scalar(0));
+    cv::Mat gap;
+    cv::Mat wider;
+    for (int k = 0; k + 1 < n; ++k) {
+        cv::subtract(sorted[static_cast<size_t>(k + 1)], sorted[static_cast<size_t>(k)], gap);
+        cv::compare(gap, widest, wider, cv::CMP_GT);
+        gap.copyTo(widest, wider);
+        sorted[static_cast<size_t>(k)].copyTo(below, wider);
+        below_count.setTo(cv::Scalar(k + 1), wider);
+    }
+    cv::Mat parted;
+    cv::compare(widest, cv::Scalar(least_gap), parted, cv::CMP_GE);
+
+    std::vector<cv::Mat> floor;
+    cv::Mat under;
+    cv::Mat keep;
+    for (const cv::Mat& w : wide) {
+        cv::compare(w, below, under, cv::CMP_LE);  // 255: below the gap
+        switch (contrast) {
+            case AnimalContrast::darker:
+                cv::bitwise_not(under, keep);
+                break;
+            case AnimalContrast::lighter:
+                keep = under.clone();
+                break;
+            case AnimalContrast::unknown: {
+                // The larger group: below the gap when it holds more than half.
+                cv::Mat lower_larger;
+                cv::compare(below_count, cv::Scalar(n / 2), lower_larger, cv::CMP_GT);
+                cv::Mat same;
+                cv::compare(under, lower_larger, same, cv::CMP_EQ);
+                keep = same;
+                break;
+            }
+        }
+        // Where no gap parts the samples, every sample shows the floor.
+        keep.setTo(cv::Scalar(255), ~parted);
+        floor.push_back(keep.clone());
+    }
+    return floor;
+}
+
+// Each pixel's value at `share` per cent from the start of its `count`
+// values, which sit first in the sorted planes.
+void gather(const std::vector<cv::Mat>& sorted, const cv::Mat& count, int share, bool from_top,
+            cv::Mat& out) {
+    const int n = static_cast<int>(sorted.size());
+    out.create(count.size(), CV_8UC1);
+    std::vector<const std::uint8_t*> rows(sorted.size());
+    for (int y = 0; y < out.rows; ++y) {
+        for (size_t k = 0; k < sorted.size(); ++k) rows[k] = sorted[k].ptr<std::uint8_t>(y);
+        const auto* c = count.ptr<std::uint8_t>(y);
+        auto* o = out.ptr<std::uint8_t>(y);
+        for (int x = 0; x < out.cols; ++x) {
+            const int kept = std::max<int>(1, c[x]);
+            const int step = (kept - 1) * share / 100;
+            const int index = from_top ? n - 1 - step : step;
+            o[x] = rows[static_cast<size_t>(index)][x];
+        }
+    }
+}
+
+}  // namespace
+
+Result<AutoBackground> auto_background_of(std::vector<cv::Mat> samples, int blur) {
+    if (samples.empty()) return Error{"No frames to estimate the automatic background from"};
+    const cv::Size size = samples.front().size();
+    for (size_t k = 0; k < samples.size(); ++k) {
+        const cv::Mat& s = samples[k];
+        if (s.empty() || s.type() != CV_8UC1 || s.size() != size)
+            return Error{"Automatic background sample " + std::to_string(k + 1) +
+                         " is not a grey picture of the first sample's size"};
+    }
+    AutoBackground model;
+    model.blur = blur;
+    const LightCells cells(size);
+    std::vector<cv::Mat> small(samples.size());
+    for (size_t k = 0; k < samples.size(); ++k) {
+        box_blur(samples[k], samples[k], blur);
+        cells.sparse(samples[k], small[k]);
+    }
+
+    // Each sample's light against the typical light, measured twice: the
+    // second time against the median of samples whose light is removed.
+    std::vector<FrameLight> lights(samples.size());
+    std::vector<cv::Mat> even(samples.size());
+    cv::Mat typical = median_plane(small);
+    for (int round = 0; round < 2; ++round) {
+        for (size_t k = 0; k < samples.size(); ++k) {
+            lights[k] = cells.measure(small[k], typical, {});
+            cells.remove(small[k], lights[k], even[k], true);
+        }
+        typical = median_plane(even);
+    }
+    for (size_t k = 0; k < samples.size(); ++k) {
+        const FrameLight& light = lights[k];
+        double offsets = 0.0;
+        for (float o : light.offsets) offsets += o;
+        if (!light.offsets.empty()) offsets /= static_cast<double>(light.offsets.size());
+        const double stray = (light.a - 1.0) * 128.0 + light.b + offsets;
+        model.light_below = std::min(model.light_below, stray);
+        model.light_above = std::max(model.light_above, stray);
+        cells.remove(samples[k], light, samples[k]);
+    }
+
+    model.contrast = side_of_animals(even, typical);
+    const std::vector<cv::Mat> floor_small = floor_samples(even, model.contrast);
+
+    // The floor samples first at each pixel: the others are pushed past the
+    // end they are sorted to.
+    cv::Mat count(size, CV_8UC1, cv::Scalar(0));
+    std::vector<cv::Mat> masks(samples.size());
+    for (size_t k = 0; k < samples.size(); ++k) {
+        cv::resize(floor_small[k], masks[k], size, 0, 0, cv::INTER_NEAREST);
+        cv::add(count, cv::Scalar(1), count, masks[k]);
+    }
+    std::vector<cv::Mat> sorted(samples.size());
+    for (size_t k = 0; k < samples.size(); ++k) {
+        sorted[k] = samples[k].clone();
+        sorted[k].setTo(cv::Scalar(255), ~masks[k]);
+    }
+    sort_planes(sorted);
+    gather(sorted, count, 50, false, model.floor);
+    gather(sorted, count, range_share, false, model.low);
+    for (size_t k = 0; k < samples.size(); ++k) {
+        samples[k].copyTo(sorted[k]);
+        sorted[k].setTo(cv::Scalar(0), ~masks[k]);
+    }
+    sort_planes(sorted);
+    gather(sorted, count, range_share, true, model.high);
+
+    // The floor's range, widened over the neighbourhood a glint drifts in.
+    const int reach = std::max(2 * blur + 1, size.width / 40) | 1;
+    const cv::Mat square = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(reach, reach));
+    cv::Mat below;
+    cv::Mat above;
+    cv::subtract(model.floor, model.low, below);
+    cv::subtract(model.high, model.floor, above);
+    cv::dilate(below, below, square);
+    cv::dilate(above, above, square);
+    cv::subtract(model.floor, below, model.low);
+    cv::add(model.floor, above, model.high);
+
+    cv::Mat flicker;
+    switch (model.contrast) {
+        case AnimalContrast::darker:
+            flicker = below;
+            break;
+        case AnimalContrast::lighter:
+            flicker = above;
+            break;
+        case AnimalContrast::unknown:
+            cv::max(below, above, flicker);
+            break;
+    }
+    model.damped_share = static_cast<double>(cv::countNonZero(flicker > steady_range)) /
+                         static_cast<double>(size.area());
+    return model;
+}
+
+Result<AutoBackground> estimate_auto_background(cv::VideoCapture& capture, const std::string& path,
+                                                int frame_count, int blur,
+                                                const SampleHooks& hooks) {
+    const std::vector<int> frames = clean_sample_frames(frame_count);
+    const cv::Size size(static_cast<int>(capture.get(cv::CAP_PROP_FRAME_WIDTH)),
+                        static_cast<int>(capture.get(cv::CAP_PROP_FRAME_HEIGHT)));
+    std::vector<cv::Mat> samples(frames.size());
+    const Status read = read_grey_samples(capture, path, size, frames, {}, hooks,
+                                          [&](int k, const cv::Mat& grey) -> Status {
+                                              grey.copyTo(samples[static_cast<size_t>(k)]);
+                                              return {};
+                                          });
+    if (!read) return error_of(read);
+    if (samples.empty()) return Error{"No frame of " + path + " to estimate its background from"};
+    return auto_background_of(std::move(samples), blur);
+}
+
+Result<AutoBackground> get_auto_background(const std::string& path, int blur,
+                                           const SampleHooks& hooks) {
+    cv::VideoCapture capture;
+    if (auto opened = open_video(capture, path); !opened) return error_of(opened);
+    return estimate_auto_background(capture, path, sampled_frame_count(capture), blur, hooks);
+}
+
+std::string describe_auto_background(const AutoBackground& model) {
+    std::string text = "auto; ";
+    switch (model.contrast) {
+        case AnimalContrast::darker:
+            text += "animals darker than the floor";
+            break;
+        case AnimalContrast::lighter:
+            text += "animals lighter than the floor";
+            break;
+        case AnimalContrast::unknown:
+            text += "animals on either side of the floor";
+            break;
+    }
+    const double strayed = std::max(-model.light_below, model.light_above);
+    // A steady lamp and camera stray by a grey level or two.
+    if (strayed >= 3.0) {
+        text += "; frames brightness-compensated (light changed by up to " +
+                std::to_string(std::lround(strayed)) + " grey levels)";
+    } else {
+        text += "; steady light";
+    }
+    // Below a hundredth of the picture the flicker is a few noisy pixels.
+    if (model.damped_share >= 0.01) {
+        text += "; flickering pixels damped (" +
+                std::to_string(std::lround(100.0 * model.damped_share)) + " % of the picture)";
+    } else {
+        text += "; no flickering pixels";
+    }
+    return text;
+}
+
+}  // namespace velt

@@ -1,0 +1,58 @@
+#pragma once
+// The light of a frame against the floor it shows. A lamp warming up, an
+// uneven lamp and a camera whose exposure jumps move a frame's grey levels
+// by an amount that changes slowly over the picture. A frame's light is
+// taken as a level a * floor + b for the whole picture, corrected by an
+// offset in each cell of a coarse grid; every term is a median over a sparse
+// sample of pixels, so that an animal, a hand or a glint covering part of a
+// cell does not move it.
+
+#include <opencv2/core.hpp>
+#include <vector>
+
+namespace velt {
+
+struct FrameLight {
+    double a = 1.0;
+    double b = 0.0;
+    std::vector<float> offsets;  // per cell, row by row; empty: all 0
+};
+
+// The grid of cells over a picture and the sparse sample of its pixels.
+class LightCells {
+public:
+    explicit LightCells(cv::Size picture);
+
+    cv::Size picture() const { return picture_; }
+    cv::Size sparse_size() const { return sparse_; }
+    int cells() const { return columns_ * rows_; }
+
+    // Every few pixels of `picture` (of picture() size) in each direction.
+    void sparse(const cv::Mat& picture, cv::Mat& small) const;
+
+    // The light of the sparse frame `small` over the sparse floor
+    // `floor_small`, counting only the pixels where `usable_small` (0/255)
+    // is set; an empty `usable_small` counts every pixel.
+    FrameLight measure(const cv::Mat& small, const cv::Mat& floor_small,
+                       const cv::Mat& usable_small) const;
+
+    // out = level of `plane` under `light` + `offset`, cell by cell,
+    // saturated to 8 bits; `plane` is of picture() size, or of
+    // sparse_size() with `sparse`.
+    void apply(const cv::Mat& plane, const FrameLight& light, double offset, cv::Mat& out,
+               bool sparse = false) const;
+    // The inverse: the floor level that `plane` shows under `light`.
+    void remove(const cv::Mat& plane, const FrameLight& light, cv::Mat& out,
+                bool sparse = false) const;
+
+private:
+    cv::Rect cell(int column, int row, cv::Size size) const;
+    double cell_offset(const FrameLight& light, int index) const;
+
+    cv::Size picture_;
+    cv::Size sparse_;
+    int columns_ = 1;
+    int rows_ = 1;
+};
+
+}  // namespace velt
