@@ -97,6 +97,7 @@ TEST(BackgroundOption, ReadsEachForm) {
         {"first", BackgroundChoice::Rule::first, {0, 0, 0, 0}},
         {"spread", BackgroundChoice::Rule::spread, {0, 0, 0, 0}},
         {"clean", BackgroundChoice::Rule::clean, {0, 0, 0, 0}},
+        {"auto", BackgroundChoice::Rule::automatic, {0, 0, 0, 0}},
         {"10,0,250,7", BackgroundChoice::Rule::frames, {10, 0, 250, 7}},
         {"0,0,0,0", BackgroundChoice::Rule::frames, {0, 0, 0, 0}},
     };
@@ -112,18 +113,19 @@ TEST(BackgroundOption, ReadsEachForm) {
     auto defaults = velt::cli::parse_cli(std::vector<std::string>{"a.avi"});
     ASSERT_TRUE(defaults.ok());
     EXPECT_EQ(defaults->params.background.rule, BackgroundChoice::Rule::first);
-    EXPECT_NE(velt::cli::usage_text().find("--background first|spread|clean|F1,F2,F3,F4"),
+    EXPECT_NE(velt::cli::usage_text().find("--background first|spread|clean|auto|F1,F2,F3,F4"),
               std::string::npos);
 }
 
 TEST(BackgroundOption, BadValuesExitWithTwo) {
     for (const char* value :
-         {"", "last", "Spread", "Clean", "1,2,3", "1,2,3,4,5", "1,,3,4", "-1,2,3,4", "a,b,c,d",
-          "1,2,3,4,", ",1,2,3", "1.5,2,3,4", "1,2,3,99999999999"}) {
+         {"", "last", "Spread", "Clean", "Auto", "automatic", "1,2,3", "1,2,3,4,5", "1,,3,4",
+          "-1,2,3,4", "a,b,c,d", "1,2,3,4,", ",1,2,3", "1.5,2,3,4", "1,2,3,99999999999"}) {
         const velt::testing::TrackOutcome outcome = run({"--background", value, "a.avi"});
         EXPECT_EQ(outcome.status, velt::cli::exit_usage) << value;
-        EXPECT_NE(outcome.err.find("--background is first, spread, clean or four frame numbers"),
-                  std::string::npos)
+        EXPECT_NE(
+            outcome.err.find("--background is first, spread, clean, auto or four frame numbers"),
+            std::string::npos)
             << value << ": " << outcome.err;
     }
     EXPECT_EQ(run({"a.avi", "--background"}).status, velt::cli::exit_usage);

@@ -101,13 +101,16 @@ TEST(CleanBackgroundOption, TracksSeveralAnimalsRestingTogether) {
 }
 
 TEST(CleanBackgroundOption, TheDifferentialMethodRefusesIt) {
-    const velt::testing::TrackOutcome refused =
-        run({"--method", "differential", "--background", "clean", "a.avi"});
-    EXPECT_EQ(refused.status, velt::cli::exit_usage);
-    EXPECT_NE(refused.err.find("--background clean works with the absolute method only: the "
-                               "differential method uses no background"),
-              std::string::npos)
-        << refused.err;
+    for (const std::string background : {"clean", "auto"}) {
+        const velt::testing::TrackOutcome refused =
+            run({"--method", "differential", "--background", background, "a.avi"});
+        EXPECT_EQ(refused.status, velt::cli::exit_usage);
+        EXPECT_NE(refused.err.find("--background " + background +
+                                   " works with the absolute method only: the "
+                                   "differential method uses no background"),
+                  std::string::npos)
+            << refused.err;
+    }
 }
 
 namespace {
@@ -149,7 +152,7 @@ TEST(StillVideo, NothingIsFoundWhateverTheBackground) {
                 const std::string path = video.path().string();
                 const std::string data = velt::fname_to_data(path);
                 ASSERT_TRUE(velt::write_file_atomic(data, old_track, std::filesystem::perms(0644)));
-                for (const std::string background : {"first", "spread", "clean"}) {
+                for (const std::string background : {"first", "spread", "clean", "auto"}) {
                     for (const std::string animals : {"1", "3"}) {
                         SCOPED_TRACE(path + " --background " + background + " --animals " +
                                      animals);
@@ -187,7 +190,7 @@ TEST(StillVideo, AnArenaWhereNothingMovedIsNamedWhateverTheBackground) {
                                             "walk=0,0 79,0 79,119 0,119\n"
                                             "rest=81,0 159,0 159,119 81,119\n",
                                             std::filesystem::perms(0644)));
-        for (const std::string background : {"first", "spread", "clean"}) {
+        for (const std::string background : {"first", "spread", "clean", "auto"}) {
             for (const std::string animals : {"1", "2"}) {
                 SCOPED_TRACE(path + " --background " + background + " --animals " + animals);
                 const velt::testing::TrackOutcome outcome =
@@ -240,33 +243,37 @@ TEST(StillVideo, AnAnimalCrossingBetweenTheSamplesIsTracked) {
     const auto arenas = dir / "crossing.arenas";
     ASSERT_TRUE(velt::write_file_atomic(arenas, "all=0,0 159,0 159,119 0,119\n",
                                         std::filesystem::perms(0644)));
-    for (const std::string animals : {"1", "2"}) {
-        for (const bool in_arena : {false, true}) {
-            SCOPED_TRACE("--animals " + animals + (in_arena ? " --arenas" : ""));
-            std::vector<std::string> args = {"-q", "--animals", animals, path};
-            if (in_arena) args.insert(args.begin(), {"--arenas", arenas.string()});
-            const velt::testing::TrackOutcome outcome = run(args);
-            EXPECT_EQ(outcome.status, velt::cli::exit_tracked) << outcome.err;
-            EXPECT_EQ(outcome.err.find("nothing moved"), std::string::npos) << outcome.err;
-            const std::string data = velt::testing::read_text(
-                in_arena ? (dir / "crossing.all.data").string() : velt::fname_to_data(path));
-            const std::vector<velt::Track> tracks = velt::read_all_blocks(data);
-            ASSERT_FALSE(tracks.empty()) << data;
-            // Every frame the animal is in the picture, one of the tracks
-            // finds it within its radius.
-            for (int n = enters + 1; n <= enters + 3; ++n) {
-                const cv::Point truth = video.position(n);
-                const bool found =
-                    std::any_of(tracks.begin(), tracks.end(), [&](const velt::Track& track) {
-                        return std::any_of(
-                            track.begin(), track.end(), [&](const velt::Coordinate& c) {
-                                return c.Frame_N == n + 1 &&
-                                       std::hypot(c.X - truth.x, c.Y - truth.y) <= 6.0;
-                            });
-                    });
-                EXPECT_TRUE(found)
-                    << "frame " << n + 1 << " at " << truth.x << "," << truth.y << "\n"
-                    << data;
+    for (const std::string background : {"first", "auto"}) {
+        for (const std::string animals : {"1", "2"}) {
+            for (const bool in_arena : {false, true}) {
+                SCOPED_TRACE("--background " + background + " --animals " + animals +
+                             (in_arena ? " --arenas" : ""));
+                std::vector<std::string> args = {"-q",        "--background", background,
+                                                 "--animals", animals,        path};
+                if (in_arena) args.insert(args.begin(), {"--arenas", arenas.string()});
+                const velt::testing::TrackOutcome outcome = run(args);
+                EXPECT_EQ(outcome.status, velt::cli::exit_tracked) << outcome.err;
+                EXPECT_EQ(outcome.err.find("nothing moved"), std::string::npos) << outcome.err;
+                const std::string data = velt::testing::read_text(
+                    in_arena ? (dir / "crossing.all.data").string() : velt::fname_to_data(path));
+                const std::vector<velt::Track> tracks = velt::read_all_blocks(data);
+                ASSERT_FALSE(tracks.empty()) << data;
+                // Every frame the animal is in the picture, one of the tracks
+                // finds it within its radius.
+                for (int n = enters + 1; n <= enters + 3; ++n) {
+                    const cv::Point truth = video.position(n);
+                    const bool found =
+                        std::any_of(tracks.begin(), tracks.end(), [&](const velt::Track& track) {
+                            return std::any_of(
+                                track.begin(), track.end(), [&](const velt::Coordinate& c) {
+                                    return c.Frame_N == n + 1 &&
+                                           std::hypot(c.X - truth.x, c.Y - truth.y) <= 6.0;
+                                });
+                        });
+                    EXPECT_TRUE(found)
+                        << "frame " << n + 1 << " at " << truth.x << "," << truth.y << "\n"
+                        << data;
+                }
             }
         }
     }
