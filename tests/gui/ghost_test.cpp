@@ -163,8 +163,8 @@ private slots:
         QCOMPARE(text, ghost_notice_text(video.path().string(), *checked->ghost));
         QVERIFY(text.contains(QString::fromStdString(video.path().string())));
         QVERIFY(text.endsWith(
-            "Settings > Custom Background > Clean makes a background without it; Save it and "
-            "process the video again."));
+            "Settings > Custom Background > Automatic tracks the video without it; save it and "
+            "process the video again, or press Track again with Automatic."));
         const cv::Point rests = video.position(0);
         QVERIFY2(
             std::hypot(checked->ghost->place.x - rests.x, checked->ghost->place.y - rests.y) <= 2.0,
@@ -216,7 +216,6 @@ private slots:
         auto checked = velt::background_with_check(video.path().string(), {});
         QVERIFY(checked.ok() && checked->ghost);
         QCOMPARE(notices().front(), ghost_notice_text(video.path().string(), *checked->ghost));
-        QVERIFY(notices().front().contains("Settings > Custom Background > Clean makes"));
 
         on_background();
         auto* editor = qobject_cast<BackgroundEditor*>(state().windows.value("bg_maker"));

@@ -94,9 +94,20 @@ void Document::take_run_header(const HeaderFields& run, bool with_animals) {
     if (with_animals) header_fields_.animals = run.animals;
 }
 
-void Document::invalidate_background() { background_cache_.invalidate(); }
+void Document::invalidate_background() {
+    background_cache_.invalidate();
+    automatic_background_ = false;
+}
 
-void Document::store_background(const cv::Mat& grey) { background_cache_.store(grey); }
+void Document::store_background(const cv::Mat& grey) {
+    background_cache_.store(grey);
+    automatic_background_ = false;
+}
+
+void Document::choose_automatic_background(const cv::Mat& floor) {
+    if (!floor.empty()) background_cache_.store(floor);
+    automatic_background_ = true;
+}
 
 bool Document::require_video(const QString& command) const {
     if (!video_path_.empty()) return true;

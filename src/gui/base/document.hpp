@@ -49,6 +49,10 @@ public:
     // The background of the current video once estimated or chosen. Safe
     // to use from any thread.
     BackgroundCache& background_cache() { return background_cache_; }
+    // Whether the runs of the current video estimate their own automatic
+    // background (light compensated, flicker damped) instead of comparing
+    // their frames with the cached picture; GUI thread only.
+    bool automatic_background() const { return automatic_background_; }
 
     // Makes `path` the current video: the previous video's arena mask and
     // cached background are dropped, and with another video the undo history
@@ -97,11 +101,17 @@ public:
     // and with `animals` how many animals it tracked.
     void take_run_header(const HeaderFields& run, bool with_animals);
 
-    // The cached background no longer belongs to the current video.
+    // The cached background no longer belongs to the current video, and
+    // its runs no longer track with the automatic background.
     void invalidate_background();
     // A background chosen by hand becomes the current video's, for every
     // later command until another video is selected.
     void store_background(const cv::Mat& grey);
+    // The current video's runs track with the automatic background until
+    // another video is selected or another background is stored; `floor`,
+    // unless empty, is the picture that stands for it where a background is
+    // shown or drawn on.
+    void choose_automatic_background(const cv::Mat& floor);
 
     // Whether a video is open; when none is, tells the user in an information
     // dialog titled `command` to select one first.
@@ -167,6 +177,7 @@ private:
     std::optional<cv::Mat> mask_image_;
     std::optional<CoveredRange> covered_range_;
     BackgroundCache background_cache_;
+    bool automatic_background_ = false;
     FilesHistory history_;
 };
 

@@ -142,6 +142,23 @@ std::vector<std::string> run_files(TrackingKind kind, const std::string& video,
 
 void open_form(TrackingKind kind, const FormTexts& texts, const QString& command);
 
+// Whether a run of `kind` on `video` tracks with the automatic background:
+// the current video's choice, which no other video inherits.
+bool tracks_automatic(TrackingKind kind, const std::string& video) {
+    const std::string& current = document().video_path();
+    return kind != TrackingKind::diff_process && document().automatic_background() &&
+           !current.empty() && same_file(video, current);
+}
+
+// The ghost notice's cure: the run that showed the ghost, again with the
+// automatic background, which the video then keeps for its later runs.
+void track_again_with_automatic(TrackingKind kind, const std::string& video,
+                                const TrackerParams& params, const QString& command) {
+    if (refuse_while_running()) return;
+    document().choose_automatic_background({});
+    start_run(kind, video, params, command);
+}
+
 }  // namespace
 
 void start_run(TrackingKind kind, const std::string& video, const TrackerParams& params,
@@ -162,6 +179,8 @@ void start_run(TrackingKind kind, const std::string& video, const TrackerParams&
     RunInput input;
     input.video_path = video;
     input.params = params;
+    const bool automatic = tracks_automatic(kind, video);
+    if (automatic) input.params.background.rule = BackgroundChoice::Rule::automatic;
     input.header = document().header_fields();
     if (document().mask_image()) input.mask = *document().mask_image();
     input.pointer = st.pointer_image;
@@ -194,8 +213,13 @@ void start_run(TrackingKind kind, const std::string& video, const TrackerParams&
     *own_job = active_job;
     if (!arenas.empty()) active_job->set_arenas(std::move(arenas), document().data_path());
     active_job->start();
-    // The methods that track against a background may follow its ghost.
-    if (kind != TrackingKind::diff_process) tell_of_ghost(video);
+    // The methods that track against a background may follow its ghost;
+    // the automatic background holds none.
+    if (kind != TrackingKind::diff_process && !automatic) {
+        tell_of_ghost(video, [kind, video, params](const QString& again) {
+            track_again_with_automatic(kind, video, params, again);
+        });
+    }
 }
 
 bool refuse_while_running() {

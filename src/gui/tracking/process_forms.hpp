@@ -31,7 +31,9 @@ bool refuse_while_running();
 // "Processing..." window and Cancel; when it ends, the main window shows the
 // current video's data file as it then stands. Every file the run wrote or
 // deleted of the current video becomes one undo step named `command` (the
-// menu item that opened the run's form, as the menu shows it).
+// menu item that opened the run's form, as the menu shows it). A run of the
+// current video after Automatic was chosen for it tracks with the automatic
+// background; every other run with the background the run's method takes.
 void start_run(TrackingKind kind, const std::string& video, const TrackerParams& params,
                const QString& command);
 

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/vid/auto_background.hpp"
 #include "core/vid/clean_background.hpp"
 #include "core/vid/video_info.hpp"
 #include "gui/base/background_work.hpp"
@@ -35,6 +36,11 @@ QSize editor_size(cv::Size background) {
     const double height = background.height * width / background.width + 128;
     return {static_cast<int>(width), static_cast<int>(height)};
 }
+
+// What Automatic does, where the pointer rests on it.
+const char* const automatic_tip =
+    "Tracks with the light of every frame compensated and flickering water damped, finding the "
+    "animal only where it stands out of the frame's noise: for water tanks and changing light";
 
 bool same_choice(const BackgroundChoice& a, const BackgroundChoice& b) {
     return a.rule == b.rule && (a.rule != BackgroundChoice::Rule::frames || a.frames == b.frames);
@@ -97,6 +103,11 @@ BackgroundEditor::BackgroundEditor(const cv::Mat& background, int frame_count)
         translate("The arena without its animals, from a few dozen frames of the whole video"));
     connect(clean_button, &QPushButton::clicked, this, &BackgroundEditor::clean);
     buttons->addWidget(clean_button);
+    auto* automatic_button = new QPushButton(translate("Automatic"), this);
+    automatic_button->setObjectName("automatic");
+    automatic_button->setToolTip(translate(automatic_tip));
+    connect(automatic_button, &QPushButton::clicked, this, &BackgroundEditor::automatic);
+    buttons->addWidget(automatic_button);
     progress_ = new QProgressBar(this);
     progress_->setObjectName("progress");
     progress_->setVisible(false);
@@ -131,6 +142,11 @@ void BackgroundEditor::clean() {
     request(choice_);
 }
 
+void BackgroundEditor::automatic() {
+    choice_ = {BackgroundChoice::Rule::automatic, {}};
+    request(choice_);
+}
+
 void BackgroundEditor::request(const BackgroundChoice& choice) {
     ++requested_;
     // One computation at a time: a request made meanwhile waits, and a newer
@@ -141,7 +157,7 @@ void BackgroundEditor::request(const BackgroundChoice& choice) {
 }
 
 Result<cv::Mat> BackgroundEditor::compute(const BackgroundChoice& choice, const std::string& path) {
-    if (choice.rule != BackgroundChoice::Rule::clean)
+    if (choice.rule == BackgroundChoice::Rule::frames)
         return velt::get_bg_custom(path, choice.frames);
     SampleHooks hooks;
     hooks.cancel = &cancel_;
@@ -153,6 +169,12 @@ Result<cv::Mat> BackgroundEditor::compute(const BackgroundChoice& choice, const 
             QMetaObject::invokeMethod(
                 this, [this] { show_progress(); }, Qt::QueuedConnection);
     };
+    if (choice.rule == BackgroundChoice::Rule::automatic) {
+        // Unblurred, the floor get_bg_chosen shows.
+        auto model = get_auto_background(path, 1, hooks);
+        if (!model) return error_of(model);
+        return std::move(model->floor);
+    }
     auto clean = get_clean_background(path, hooks);
     if (!clean) return error_of(clean);
     return std::move(clean->picture);
@@ -170,9 +192,10 @@ void BackgroundEditor::start_pending() {
     const BackgroundChoice choice = *pending_;
     const int64_t request = requested_;
     pending_.reset();
-    const bool clean = choice.rule == BackgroundChoice::Rule::clean;
+    const bool long_work = choice.rule == BackgroundChoice::Rule::clean ||
+                           choice.rule == BackgroundChoice::Rule::automatic;
     progress_->setRange(0, 0);
-    progress_->setVisible(clean);
+    progress_->setVisible(long_work);
     // The destructor waits for the computation, which may thus post its
     // progress here; it reads a copy of the video's path.
     work_ = run_off_gui_thread<Result<cv::Mat>>(
@@ -210,9 +233,9 @@ void BackgroundEditor::save() {
     if (shown_background_ && same_choice(shown_background_->first, choice_) && !computing()) {
         background = shown_background_->second;
     } else {
-        auto computed = choice_.rule == BackgroundChoice::Rule::clean
-                            ? velt::get_bg_chosen(document().video_path(), choice_)
-                            : velt::get_bg_custom(document().video_path(), choice_.frames);
+        auto computed = choice_.rule == BackgroundChoice::Rule::frames
+                            ? velt::get_bg_custom(document().video_path(), choice_.frames)
+                            : velt::get_bg_chosen(document().video_path(), choice_);
         if (!computed) {
             show_error(this, QString::fromStdString(computed.error()));
             return;
@@ -220,7 +243,11 @@ void BackgroundEditor::save() {
         background = std::move(*computed);
         if (auto picture = mat_to_image(background)) preview_->set_image(std::move(*picture));
     }
-    document().store_background(background);
+    if (choice_.rule == BackgroundChoice::Rule::automatic) {
+        document().choose_automatic_background(background);
+    } else {
+        document().store_background(background);
+    }
     close();
 }
 

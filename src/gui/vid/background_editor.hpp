@@ -1,7 +1,8 @@
 #pragma once
 // Settings > Custom Background: the user picks the four frames whose
-// per-pixel combination is the background, or asks for the clean background,
-// sees the result, and saves it as the current video's background.
+// per-pixel combination is the background, or asks for the clean or the
+// automatic background, sees the result, and saves it as the current video's
+// background.
 
 #include <QWidget>
 #include <atomic>
@@ -33,8 +34,8 @@ public:
     ~BackgroundEditor() override;
 
     SampleFrames chosen_frames() const;
-    // What Save stores: the sliders' frames, or the clean background after
-    // Clean until a slider moves.
+    // What Save stores: the sliders' frames, or the clean or automatic
+    // background after Clean or Automatic until a slider moves.
     const BackgroundChoice& choice() const { return choice_; }
     ImageCanvas* preview() const { return preview_; }
     // Whether a preview is still being computed.
@@ -45,7 +46,8 @@ public:
     // newer than the one shown is shown; at most one is computed at a time,
     // and of the requests made meanwhile only the newest is computed next.
     void update_preview();
-    // Stores the chosen background as the current video's and closes.
+    // Stores the chosen background as the current video's and closes; after
+    // Automatic, the video's runs track with the automatic background.
     void save();
     // Sets the sliders to the frames at 1/8, 3/8, 5/8 and 7/8 of the video
     // and shows their background: the cure for an animal that rests at the
@@ -56,6 +58,11 @@ public:
     // progress below the sliders, and shows it: the cure for an animal that
     // rests too long for the spread frames.
     void clean();
+    // Computes the automatic background's floor off the GUI thread, as
+    // clean() does, and shows it: the cure for flickering water and changing
+    // light, whose runs compensate every frame's light instead of comparing
+    // it with one picture.
+    void automatic();
 
 private:
     void request(const BackgroundChoice& choice);
@@ -75,7 +82,7 @@ private:
     int64_t shown_ = 0;                        // the newest preview shown
     // The background the preview shows, when it came from a choice made here.
     std::optional<std::pair<BackgroundChoice, cv::Mat>> shown_background_;
-    // Shared with the clean background's computation.
+    // Shared with the computation of the clean or automatic background.
     std::atomic<bool> cancel_ = false;
     std::atomic<int> samples_read_ = 0;
     std::atomic<int> samples_wanted_ = 0;
