@@ -24,6 +24,7 @@
 #include "core/vid/background.hpp"
 #include "fixtures/gui_helpers.hpp"
 #include "fixtures/read_text.hpp"
+#include "fixtures/real_footage.hpp"
 #include "fixtures/resting_animal_video.hpp"
 #include "fixtures/temp_dir.hpp"
 #include "fixtures/video_fixture.hpp"
@@ -60,8 +61,8 @@ bool same_pixels(const cv::Mat& a, const cv::Mat& b) {
     return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0.0;
 }
 
-std::string data_text(const TestVideo& video) {
-    return velt::testing::read_text(velt::fname_to_data(video.path().string()));
+std::string data_text(const fs::path& video) {
+    return velt::testing::read_text(velt::fname_to_data(video.string()));
 }
 
 // Whether the data file's header holds a "Background: ..." line.
@@ -124,12 +125,12 @@ private:
     TestVideo select_recipe(const velt::testing::VideoRecipe& recipe) {
         const fs::path path = work / ("trial" + std::to_string(++videos) + ".mkv");
         TestVideo video = velt::testing::write_test_video(path, recipe);
-        select(video);
+        select(path);
         return video;
     }
 
-    void select(const TestVideo& video) {
-        session.next_choice = QString::fromStdString(video.path().string());
+    void select(const fs::path& video) {
+        session.next_choice = QString::fromStdString(video.string());
         on_select();
         QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
     }
@@ -187,9 +188,9 @@ private:
 
     // What velt-track writes for a copy of `video` with `args`, the copy
     // named apart so that the two data files do not meet.
-    std::string velt_track_text(const TestVideo& video, Args args) {
-        const fs::path copy = work / ("cli-" + video.path().filename().string());
-        fs::copy_file(video.path(), copy, fs::copy_options::overwrite_existing);
+    std::string velt_track_text(const fs::path& video, Args args) {
+        const fs::path copy = work / ("cli-" + video.filename().string());
+        fs::copy_file(video, copy, fs::copy_options::overwrite_existing);
         fs::remove(velt::fname_to_data(copy.string()));
         std::ostringstream out;
         std::ostringstream err;
@@ -275,16 +276,34 @@ private slots:
             select_recipe(velt::testing::moving_animal_recipe({120, 90}, 40, 12));
         if (!steps.buttons.empty()) use_editor(steps);
         if (BackgroundEditor* window = editor()) window->close();
-        if (select_again) select(video);
+        if (select_again) select(video.path());
         QCOMPARE(document().automatic_background(), automatic);
 
         process();
         QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
-        const std::string written = data_text(video);
+        const std::string written = data_text(video.path());
         QVERIFY(!written.empty());
         QCOMPARE(has_background_line(written), automatic);
-        QCOMPARE(qtext(written), qtext(velt_track_text(video, cli)));
+        QCOMPARE(qtext(written), qtext(velt_track_text(video.path(), cli)));
         QCOMPARE(qtext(document().data_text()), qtext(written));
+    }
+
+    // Water footage as filmed (Motion JPEG, caustics, glints, a rest in the
+    // middle): what Automatic is for.
+    void water_footage_tracks_as_velt_track_does() {
+        const auto recipes = velt::testing::footage_test_recipes();
+        const auto water = std::find_if(recipes.cbegin(), recipes.cend(),
+                                        [](const auto& recipe) { return recipe.name == "water"; });
+        QVERIFY(water != recipes.cend());
+        const auto footage = velt::testing::write_footage_video(work / "water.avi", *water);
+        const fs::path& video = footage.path();
+        select(video);
+        use_editor({{"automatic"}});
+        process();
+        QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
+        const std::string written = data_text(video);
+        QVERIFY(has_background_line(written));
+        QCOMPARE(qtext(written), qtext(velt_track_text(video, {"--background", "auto"})));
     }
 
     void pairwise_process_tracks_with_automatic_too() {
@@ -301,11 +320,11 @@ private slots:
         QTest::mouseClick(form->compare_button(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!tracking_running(), timeout_ms);
         QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
-        const std::string written = data_text(video);
+        const std::string written = data_text(video.path());
         QVERIFY(written.find("\nAnimals: 2\n") != std::string::npos);
         QVERIFY(has_background_line(written));
         QCOMPARE(qtext(written),
-                 qtext(velt_track_text(video, {"--animals", "2", "--background", "auto"})));
+                 qtext(velt_track_text(video.path(), {"--animals", "2", "--background", "auto"})));
     }
 
     void runs_with_automatic_check_no_ghost() {
@@ -331,9 +350,9 @@ private slots:
         QVERIFY(box->text().contains(
             "Settings > Custom Background > Automatic tracks the video without it; save it and "
             "process the video again, or press Track again with Automatic."));
-        const std::string before = data_text(video);
+        const std::string before = data_text(video.path());
         QVERIFY(!has_background_line(before));
-        QCOMPARE(qtext(before), qtext(velt_track_text(video, {})));
+        QCOMPARE(qtext(before), qtext(velt_track_text(video.path(), {})));
 
         auto* again = box->findChild<QPushButton*>("track_again");
         QVERIFY(again);
@@ -345,19 +364,19 @@ private slots:
         QVERIFY2(session.errors().isEmpty(), qPrintable(session.errors().join("; ")));
         QVERIFY(notices().isEmpty());
 
-        const std::string after = data_text(video);
+        const std::string after = data_text(video.path());
         QVERIFY(has_background_line(after));
-        QCOMPARE(qtext(after), qtext(velt_track_text(video, {"--background", "auto"})));
+        QCOMPARE(qtext(after), qtext(velt_track_text(video.path(), {"--background", "auto"})));
         QCOMPARE(qtext(document().data_text()), qtext(after));
         // The video keeps the cure for its later runs.
         QVERIFY(document().automatic_background());
 
         session.press_z(Qt::ControlModifier);
-        QCOMPARE(qtext(data_text(video)), qtext(before));
+        QCOMPARE(qtext(data_text(video.path())), qtext(before));
         QCOMPARE(qtext(document().data_text()), qtext(before));
         QCOMPARE(status_text(session.main_window()), QString("Undone: Track again with Automatic"));
         session.press_z(Qt::ControlModifier | Qt::ShiftModifier);
-        QCOMPARE(qtext(data_text(video)), qtext(after));
+        QCOMPARE(qtext(data_text(video.path())), qtext(after));
     }
 
     void the_new_texts_speak_russian() {
@@ -397,7 +416,7 @@ private slots:
         process();
         QTRY_COMPARE_WITH_TIMEOUT(notices().size(), 1, timeout_ms);
         QPointer<QMessageBox> box = notices().front();
-        const std::string before = data_text(rested);
+        const std::string before = data_text(rested.path());
 
         const TestVideo other =
             select_recipe(velt::testing::moving_animal_recipe({120, 90}, 40, 24));
@@ -409,7 +428,7 @@ private slots:
                  QString::fromStdString(rested.path().string()) +
                      " is no longer the current video: select it (File > Select) to track it "
                      "again with Automatic.");
-        QCOMPARE(qtext(data_text(rested)), qtext(before));
+        QCOMPARE(qtext(data_text(rested.path())), qtext(before));
         QVERIFY(!fs::exists(velt::fname_to_data(other.path().string())));
         QVERIFY(!document().automatic_background());
     }
