@@ -155,6 +155,31 @@ TEST(HeaderComposition, MultiAnimalHeaderAlwaysUsesTheDefaultTemplate) {
     EXPECT_EQ(velt::make_data_fields_multiple(fields, 0), start + "4");
 }
 
+// What the background did is one line after the others, its first line
+// only; the keys read before stay readable by name.
+TEST(HeaderComposition, BackgroundLineComesLastAndLeavesTheOtherKeys) {
+    velt::HeaderFields fields;
+    fields.frame_count = 30;
+    fields.duration = 1.0;
+    fields.coord_format = "{x} {y}";
+    fields.animals = 2;
+    fields.background = "auto; animals darker than the floor\nFormat: {y}";
+    const std::string single = velt::make_data_fields(fields);
+    EXPECT_EQ(single,
+              "Frames: 30\nDuration: 1.000\nVersion: v2\nFormat: {x} {y}\n"
+              "Background: auto; animals darker than the floor");
+    const std::string multiple = velt::make_data_fields_multiple(fields, 2);
+    EXPECT_EQ(multiple.substr(multiple.rfind('\n') + 1),
+              "Background: auto; animals darker than the floor");
+    for (const std::string& header : {single, multiple}) {
+        const std::string text = header + "\n[\n1 2\n]";
+        EXPECT_EQ(velt::get_variable(text, "Background"), "auto; animals darker than the floor");
+        EXPECT_EQ(velt::get_variable(text, "Frames"), "30");
+    }
+    EXPECT_EQ(velt::data_format(single + "\n[\n]"), "{x} {y}");
+    EXPECT_EQ(velt::animal_count(multiple + "\n[\n]\n[\n]"), 2);
+}
+
 TEST(HeaderParts, VersionKeptHeaderAndFormat) {
     struct Case {
         std::string text;
