@@ -155,6 +155,8 @@ TEST(RealFootageScoring, CountsNearAndHiddenFramesOfADataText) {
         EXPECT_DOUBLE_EQ(score.visible_share(), c.visible_share) << c.what;
         EXPECT_DOUBLE_EQ(score.hidden_share(), c.hidden_share) << c.what;
     }
+    // Without {valid} every line would pass for one without a position.
+    EXPECT_THROW(score_footage(video, velt::compose_single({}, {})), std::invalid_argument);
 }
 
 }  // namespace
