@@ -23,13 +23,13 @@ RunResult track_absolute(FrameSource& source, const VideoTiming& timing, const R
     try {
         const std::unique_ptr<FrameReference> reference =
             frame_reference(run, static_cast<int>(input.params.blur));
-        SingleAnimalStep step(single_fraction(input, run), timing);
+        const std::unique_ptr<SingleAnimalStep> step = single_step(input, run, timing);
         const LoopResult loop =
-            run_frames(source, timing, *reference, step, EmptyFrame::damaged, input, callbacks);
-        const bool found = step.found_any() &&
-                           (loop.outcome != RunOutcome::finished || finds_stand(input, run, step));
+            run_frames(source, timing, *reference, *step, EmptyFrame::damaged, input, callbacks);
+        const bool found = step->found_any() &&
+                           (loop.outcome != RunOutcome::finished || finds_stand(input, run, *step));
         return finish_run(input, timing, loop, found, [&step](const HeaderFields& header) {
-            return compose_single(header, step.track());
+            return compose_single(header, step->track());
         });
     } catch (const std::exception&) {
         return thrown_run(input, timing);

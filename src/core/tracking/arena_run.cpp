@@ -233,8 +233,7 @@ ArenasResult track_arenas(const RunInput& given, const std::vector<ArenaShape>& 
                     input.params.animals, static_cast<int>(input.params.blur),
                     input.params.fraction));
             } else {
-                each.push_back(
-                    std::make_unique<SingleAnimalStep>(single_fraction(input, run), timing));
+                each.push_back(single_step(input, run, timing));
             }
         }
         ArenaSteps steps(std::move(*places), std::move(each));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <opencv2/imgproc.hpp>
 
 namespace velt {
 
@@ -10,10 +11,16 @@ namespace {
 
 // Beyond the frame's noise a pixel must stand out by this much more: the
 // noise is measured on a sparse sample, and the picture holds more pixels.
-constexpr double noise_margin = 3.0;
+constexpr double noise_margin = 1.0;
 // The share of sparse pixels, in thousandths, left out of the noise as the
 // animals' own (a body covers a few thousandths of the picture).
 constexpr int animals_share = 5;
+// A region standing out over more than this share of the picture, in per
+// cent, is larger than an animal.
+constexpr int largest_animal = 1;
+// What reaches in stands out by this much at least (a hand does by far
+// more); fainter flicker spreads in wide nets that are no object.
+constexpr int entering_contrast = 16;
 // The floor is steady enough to measure light by where its range spans
 // less than this.
 constexpr int steady_range = 24;
@@ -28,15 +35,17 @@ AutoReference::AutoReference(std::shared_ptr<const AutoBackground> model)
     cv::Mat range;
     cv::subtract(high_small_, low_small_, range);
     cv::compare(range, cv::Scalar(steady_range), steady_small_, cv::CMP_LT);
+    opening_ = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3));
 }
 
 bool AutoReference::darker_side() const { return model_->contrast != AnimalContrast::lighter; }
 
 bool AutoReference::lighter_side() const { return model_->contrast != AnimalContrast::darker; }
 
-double AutoReference::noise_of(const cv::Mat& small, const FrameLight& light) {
-    std::array<int, 256> counts{};
-    cv::Mat out(small.size(), CV_8UC1, cv::Scalar(0));
+void AutoReference::measure_excess(const cv::Mat& small, const FrameLight& light) {
+    cv::Mat& out = sparse_excess_;
+    out.create(small.size(), CV_8UC1);
+    out.setTo(cv::Scalar(0));
     if (darker_side()) {
         cells_.apply(low_small_, light, 0.0, edge_small_, true);
         cv::subtract(edge_small_, small, out_small_);
@@ -47,11 +56,42 @@ double AutoReference::noise_of(const cv::Mat& small, const FrameLight& light) {
         cv::subtract(small, edge_small_, out_small_);
         cv::max(out, out_small_, out);
     }
-    for (int y = 0; y < out.rows; ++y) {
-        const auto* row = out.ptr<std::uint8_t>(y);
-        for (int x = 0; x < out.cols; ++x) ++counts[row[x]];
+}
+
+void AutoReference::find_entering() {
+    cv::Mat standing;
+    cv::compare(sparse_excess_, cv::Scalar(entering_contrast), standing, cv::CMP_GT);
+    cv::Mat labels;
+    cv::Mat stats;
+    cv::Mat centres;
+    const int count = cv::connectedComponentsWithStats(standing, labels, stats, centres, 8, CV_32S);
+    const int largest = static_cast<int>(standing.total() * largest_animal / 100);
+    entering_small_.create(standing.size(), CV_8UC1);
+    entering_small_.setTo(cv::Scalar(0));
+    for (int label = 1; label < count; ++label) {
+        const int x = stats.at<int>(label, cv::CC_STAT_LEFT);
+        const int y = stats.at<int>(label, cv::CC_STAT_TOP);
+        const int w = stats.at<int>(label, cv::CC_STAT_WIDTH);
+        const int h = stats.at<int>(label, cv::CC_STAT_HEIGHT);
+        const bool at_edge = x == 0 || y == 0 || x + w == standing.cols || y + h == standing.rows;
+        if (at_edge && stats.at<int>(label, cv::CC_STAT_AREA) > largest)
+            entering_small_.setTo(cv::Scalar(255), labels == label);
     }
-    const int64_t left_out = static_cast<int64_t>(out.total()) * animals_share / 1000;
+}
+
+double AutoReference::noise_level() const {
+    std::array<int64_t, 256> counts{};
+    int64_t pixels = 0;
+    for (int y = 0; y < sparse_excess_.rows; ++y) {
+        const auto* row = sparse_excess_.ptr<std::uint8_t>(y);
+        const auto* in = entering_small_.ptr<std::uint8_t>(y);
+        for (int x = 0; x < sparse_excess_.cols; ++x) {
+            if (in[x] != 0) continue;
+            ++counts[row[x]];
+            ++pixels;
+        }
+    }
+    const int64_t left_out = pixels * animals_share / 1000;
     int64_t above = 0;
     for (int level = 255; level > 0; --level) {
         above += counts[static_cast<size_t>(level)];
@@ -60,21 +100,52 @@ double AutoReference::noise_of(const cv::Mat& small, const FrameLight& light) {
     return 0.0;
 }
 
+bool AutoReference::leave_out_entering(double margin) {
+    if (cv::countNonZero(entering_small_) == 0) return false;
+    // Only when something else stands out: an animal held in the hand is
+    // part of the hand's region and is still to be found.
+    cv::Mat elsewhere;
+    cv::compare(sparse_excess_, cv::Scalar(margin), elsewhere, cv::CMP_GT);
+    elsewhere.setTo(cv::Scalar(0), entering_small_);
+    if (cv::countNonZero(elsewhere) == 0) return false;
+    cv::resize(entering_small_, entering_, model_->floor.size(), 0, 0, cv::INTER_NEAREST);
+    const int grow = 2 * model_->floor.cols / entering_small_.cols + 1;
+    cv::dilate(entering_, entering_,
+               cv::getStructuringElement(cv::MORPH_RECT, cv::Size(grow, grow)));
+    return true;
+}
+
 Result<const cv::Mat*> AutoReference::reference_for(const cv::Mat& prepared) {
     if (prepared.size() != model_->floor.size() || prepared.type() != CV_8UC1)
         return &model_->floor;  // the run reports the mismatch
     cells_.sparse(prepared, small_);
     const FrameLight light = cells_.measure(small_, floor_small_, steady_small_);
-    const double margin = noise_margin + noise_of(small_, light);
-    const cv::Mat* kept = &prepared;
+    measure_excess(small_, light);
+    // Something large that reaches in over the picture's edge (a hand, a
+    // net) is no part of the frame's noise, and no animal while something
+    // else stands out.
+    find_entering();
+    const double margin = noise_margin + noise_level();
+    const bool entering = leave_out_entering(margin);
+    // How far each pixel stands out, kept only where it does so over an
+    // area (an opening): a caustic brighter than ever sampled, or a glint,
+    // stands out along a thin line or a speck, an animal over its body. The
+    // reference is then the frame moved by what is kept, so that their
+    // difference is exactly that.
+    prepared.copyTo(reference_);
     if (darker_side()) {
         cells_.apply(model_->low, light, -margin, edge_);
-        cv::max(*kept, edge_, reference_);
-        kept = &reference_;
+        cv::subtract(edge_, prepared, excess_);
+        cv::morphologyEx(excess_, excess_, cv::MORPH_OPEN, opening_);
+        if (entering) excess_.setTo(cv::Scalar(0), entering_);
+        cv::add(reference_, excess_, reference_);
     }
     if (lighter_side()) {
         cells_.apply(model_->high, light, margin, edge_);
-        cv::min(*kept, edge_, reference_);
+        cv::subtract(prepared, edge_, excess_);
+        cv::morphologyEx(excess_, excess_, cv::MORPH_OPEN, opening_);
+        if (entering) excess_.setTo(cv::Scalar(0), entering_);
+        cv::subtract(reference_, excess_, reference_);
     }
     return &reference_;
 }

@@ -29,9 +29,18 @@ public:
 private:
     bool darker_side() const;
     bool lighter_side() const;
-    // How far the frame's pixels stand out of the floor's range at most,
-    // leaving out the strongest few: the frame's own noise.
-    double noise_of(const cv::Mat& small, const FrameLight& light);
+    // How far each sparse pixel of the frame stands out of the floor's
+    // range, into sparse_excess_.
+    void measure_excess(const cv::Mat& small, const FrameLight& light);
+    // The regions that stand out over more than an animal's area from the
+    // picture's edge, into entering_small_.
+    void find_entering();
+    // How far the frame's pixels stand out at most, leaving out the
+    // strongest few and the entering regions: the frame's own noise.
+    double noise_level() const;
+    // Whether the entering regions are to be left out, because something
+    // else stands out by `margin`; they are then in entering_.
+    bool leave_out_entering(double margin);
 
     std::shared_ptr<const AutoBackground> model_;
     LightCells cells_;
@@ -42,7 +51,12 @@ private:
     cv::Mat small_;
     cv::Mat edge_small_;
     cv::Mat out_small_;
+    cv::Mat sparse_excess_;
+    cv::Mat entering_small_;
+    cv::Mat entering_;
+    cv::Mat opening_;
     cv::Mat edge_;
+    cv::Mat excess_;
     cv::Mat reference_;
 };
 

@@ -35,8 +35,12 @@ RunInput noted_input(const RunInput& input, const RunReference& run) {
     return noted;
 }
 
-double single_fraction(const RunInput& input, const RunReference& run) {
-    return run.automatic ? 0.0 : input.params.fraction;
+std::unique_ptr<SingleAnimalStep> single_step(const RunInput& input, const RunReference& run,
+                                              const VideoTiming& timing) {
+    if (run.automatic)
+        return std::make_unique<SingleAnimalStep>(0.0, timing, FoundRule::typical,
+                                                  run.automatic->typical_mark);
+    return std::make_unique<SingleAnimalStep>(input.params.fraction, timing);
 }
 
 bool finds_stand(const RunInput& input, const RunReference& run, const FrameStep& step) {

@@ -8,6 +8,7 @@
 #include <opencv2/core.hpp>
 
 #include "core/common/result.hpp"
+#include "core/tracking/single_step.hpp"
 #include "core/tracking/tracker_loop.hpp"
 #include "core/tracking/tracking_run.hpp"
 #include "core/vid/auto_background.hpp"
@@ -33,10 +34,11 @@ std::unique_ptr<FrameReference> frame_reference(const RunReference& run, int blu
 // Background line; other runs' input as it is.
 RunInput noted_input(const RunInput& input, const RunReference& run);
 
-// The relative threshold of a single-animal step. The automatic reference
-// already leaves nothing where a frame does not stand out of its own noise,
-// so any difference counts; the others compare with the largest so far.
-double single_fraction(const RunInput& input, const RunReference& run);
+// The single-animal step of the run: with the automatic reference, which
+// leaves nothing where a frame does not stand out of its own noise, found
+// by the typical score; the others by the fraction of the largest so far.
+std::unique_ptr<SingleAnimalStep> single_step(const RunInput& input, const RunReference& run,
+                                              const VideoTiming& timing);
 
 // Whether a run's finds stand: the automatic reference finds nothing in a
 // still video by itself; other runs ask anything_moved.

@@ -22,14 +22,23 @@ constexpr int animal_scale = 5;
 constexpr double faintest_mark = 6.0;
 // Marks this close (sparse pixels) are one place.
 constexpr int same_place = 3;
+// Marks at one place in this many samples show a resting animal, and count
+// this much against the path's.
+constexpr int fewest_resting_marks = 3;
+// A resting animal covers at most this share of the picture, in per cent;
+// a hand that covered a wider part at the start and left is no animal.
+constexpr int largest_rest = 2;
+constexpr double resting_share = 0.5;
 // One side wins when its marks outweigh the other's this many times.
 constexpr double clear_win = 1.5;
 // A gap between a pixel's sorted samples this wide at the least parts the
 // animal from the floor; wider where the samples are noisier.
 constexpr int narrowest_gap = 8;
-// The floor's range is taken between these shares of its samples, so that a
-// lone extreme sample does not widen it.
-constexpr int range_share = 10;  // per cent from each end
+// The floor's range is taken between these shares of its samples, in per
+// cent from each end: the extremes of a few dozen samples are flicker's
+// rarest moments, and a range that wide would hide a pale animal (chosen on
+// the realistic footage of the benchmark).
+constexpr int range_share = 30;
 // A floor flickers when its range on the animals' side exceeds this.
 constexpr int steady_range = 12;
 
@@ -45,27 +54,62 @@ struct Mark {
     double strength = 0.0;
 };
 
-// The weight of the marks of one side: each place counts once, with its
-// strongest mark.
-double weight_of(std::vector<Mark> marks) {
-    std::sort(marks.begin(), marks.end(),
-              [](const Mark& a, const Mark& b) { return a.strength > b.strength; });
-    std::vector<cv::Point> places;
+// The weight of the marks of one side along a path, in sample order: a mark
+// counts where it moved on from the mark before, as far as an animal goes
+// between two samples. An animal's marks follow its path; flicker's leap
+// about.
+double path_weight(const std::vector<Mark>& marks, int farthest,
+                   std::vector<double>* strengths = nullptr) {
     double weight = 0.0;
-    for (const Mark& mark : marks) {
-        if (mark.strength < faintest_mark) break;
-        const bool seen = std::any_of(places.begin(), places.end(), [&](cv::Point p) {
-            return std::abs(p.x - mark.place.x) <= same_place &&
-                   std::abs(p.y - mark.place.y) <= same_place;
-        });
-        if (seen) continue;
-        places.push_back(mark.place);
-        weight += mark.strength;
+    for (size_t k = 1; k < marks.size(); ++k) {
+        const Mark& before = marks[k - 1];
+        const Mark& now = marks[k];
+        if (before.strength < faintest_mark || now.strength < faintest_mark) continue;
+        const int moved = std::max(std::abs(now.place.x - before.place.x),
+                                   std::abs(now.place.y - before.place.y));
+        if (moved > same_place && moved <= farthest) {
+            weight += std::min(before.strength, now.strength);
+            if (strengths != nullptr) strengths->push_back(now.strength);
+        }
     }
     return weight;
 }
 
-AnimalContrast side_of_animals(const std::vector<cv::Mat>& small, const cv::Mat& median) {
+// The weight of the marks of one side that keep to one place: where an
+// animal rested for most of the video, the floor it hid shows up on the
+// other side of the median whenever it was away.
+double resting_weight(const std::vector<Mark>& marks) {
+    double best = 0.0;
+    for (const Mark& centre : marks) {
+        if (centre.strength < faintest_mark) continue;
+        int count = 0;
+        double weight = 0.0;
+        for (const Mark& mark : marks) {
+            if (mark.strength < faintest_mark) continue;
+            if (std::abs(mark.place.x - centre.place.x) <= same_place &&
+                std::abs(mark.place.y - centre.place.y) <= same_place) {
+                ++count;
+                weight += mark.strength;
+            }
+        }
+        if (count >= fewest_resting_marks) best = std::max(best, weight);
+    }
+    return best;
+}
+
+struct AnimalSide {
+    AnimalContrast contrast = AnimalContrast::unknown;
+    double typical_mark = 0.0;  // the median strength of the animals' marks along their path
+};
+
+double median_value(std::vector<double> values) {
+    if (values.empty()) return 0.0;
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+AnimalSide side_of_animals(const std::vector<cv::Mat>& small, const cv::Mat& median) {
     std::vector<Mark> darker;
     std::vector<Mark> lighter;
     cv::Mat typical;
@@ -83,11 +127,30 @@ AnimalContrast side_of_animals(const std::vector<cv::Mat>& small, const cv::Mat&
         darker.push_back({least_at, -least});
         lighter.push_back({most_at, most});
     }
-    const double dark = weight_of(std::move(darker));
-    const double light = weight_of(std::move(lighter));
-    if (dark > clear_win * light) return AnimalContrast::darker;
-    if (light > clear_win * dark) return AnimalContrast::lighter;
-    return AnimalContrast::unknown;
+    // Between two samples an animal crosses at most a quarter of the picture.
+    const int farthest = std::max(median.cols, median.rows) / 4;
+    // A resting animal's marks count less than a path: an animal that rests
+    // for a while in the middle leaves them on its own side.
+    std::vector<double> dark_marks;
+    std::vector<double> light_marks;
+    const double dark =
+        path_weight(darker, farthest, &dark_marks) + resting_share * resting_weight(lighter);
+    const double light =
+        path_weight(lighter, farthest, &light_marks) + resting_share * resting_weight(darker);
+    if (dark > clear_win * light) return {AnimalContrast::darker, median_value(dark_marks)};
+    if (light > clear_win * dark) return {AnimalContrast::lighter, median_value(light_marks)};
+    return {};
+}
+
+// Clears the regions of `mask` larger than `largest` pixels.
+void drop_large_regions(cv::Mat& mask, int largest) {
+    cv::Mat labels;
+    cv::Mat stats;
+    cv::Mat centres;
+    const int count = cv::connectedComponentsWithStats(mask, labels, stats, centres, 8, CV_32S);
+    for (int label = 1; label < count; ++label) {
+        if (stats.at<int>(label, cv::CC_STAT_AREA) > largest) mask.setTo(0, labels == label);
+    }
 }
 
 // Which samples show the floor at each sparse pixel (255) and which an
@@ -130,6 +193,53 @@ std::vector<cv::Mat> floor_samples(const std::vector<cv::Mat>& small, AnimalCont
     }
     cv::Mat parted;
     cv::compare(widest, cv::Scalar(least_gap), parted, cv::CMP_GE);
+    // A gap that leaves the floor fewer samples than the animal means an
+    // animal rested there. Believable only when the animal's samples are
+    // one stretch of time (a rest is; flicker lights a pixel at random
+    // moments), the floor keeps a few samples (a lone glint is no floor), and
+    // over a body's area rather than at scattered pixels.
+    if (contrast != AnimalContrast::unknown) {
+        const int fewest_floor = std::max(2, n / 16);
+        // The animal's samples are one stretch when the samples change
+        // sides at most once, or twice with the first on the floor's side.
+        cv::Mat changes(size, CV_8UC1, cv::Scalar(0));
+        cv::Mat side;
+        cv::Mat side_before;
+        cv::Mat changed;
+        cv::Mat first_below;
+        for (int k = 0; k < n; ++k) {
+            cv::compare(wide[static_cast<size_t>(k)], below, side, cv::CMP_LE);
+            if (k == 0) first_below = side.clone();
+            if (k > 0) {
+                cv::compare(side, side_before, changed, cv::CMP_NE);
+                cv::add(changes, cv::Scalar(1), changes, changed);
+            }
+            std::swap(side, side_before);
+        }
+        cv::Mat rested(size, CV_8UC1, cv::Scalar(0));
+        cv::Mat animal_most(size, CV_8UC1, cv::Scalar(0));
+        for (int y = 0; y < size.height; ++y) {
+            const auto* counts = below_count.ptr<std::uint8_t>(y);
+            const auto* turns = changes.ptr<std::uint8_t>(y);
+            const auto* starts_below = first_below.ptr<std::uint8_t>(y);
+            auto* most = animal_most.ptr<std::uint8_t>(y);
+            auto* kept = rested.ptr<std::uint8_t>(y);
+            for (int x = 0; x < size.width; ++x) {
+                const int lower = counts[x];
+                const int animal = contrast == AnimalContrast::darker ? lower : n - lower;
+                if (animal * 2 <= n) continue;
+                most[x] = 255;
+                const bool starts_on_animal =
+                    (starts_below[x] != 0) == (contrast == AnimalContrast::darker);
+                const bool one_stretch = turns[x] <= 1 || (turns[x] == 2 && !starts_on_animal);
+                if (n - animal >= fewest_floor && one_stretch) kept[x] = 255;
+            }
+        }
+        cv::morphologyEx(rested, rested, cv::MORPH_OPEN,
+                         cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)));
+        drop_large_regions(rested, size.area() * largest_rest / 100);
+        parted = (parted & ~animal_most) | (parted & rested);
+    }
 
     std::vector<cv::Mat> floor;
     cv::Mat under;
@@ -223,7 +333,9 @@ Result<AutoBackground> auto_background_of(std::vector<cv::Mat> samples, int blur
         cells.remove(samples[k], light, samples[k]);
     }
 
-    model.contrast = side_of_animals(even, typical);
+    const AnimalSide side = side_of_animals(even, typical);
+    model.contrast = side.contrast;
+    model.typical_mark = side.typical_mark;
     const std::vector<cv::Mat> floor_small = floor_samples(even, model.contrast);
 
     // The floor samples first at each pixel: the others are pushed past the
@@ -249,8 +361,9 @@ Result<AutoBackground> auto_background_of(std::vector<cv::Mat> samples, int blur
     sort_planes(sorted);
     gather(sorted, count, range_share, true, model.high);
 
-    // The floor's range, widened over the neighbourhood a glint drifts in.
-    const int reach = std::max(2 * blur + 1, size.width / 40) | 1;
+    // The floor's range, widened over the next pixels, which a glint or the
+    // floor's own wobble reach.
+    constexpr int reach = 3;
     const cv::Mat square = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(reach, reach));
     cv::Mat below;
     cv::Mat above;

@@ -38,6 +38,9 @@ struct AutoBackground {
     cv::Mat low;    // the darkest the floor shows there
     cv::Mat high;   // the lightest
     AnimalContrast contrast = AnimalContrast::unknown;
+    // How far an animal stands out of the samples along its path, at the
+    // scale of a body (the median of its marks); 0 when its side is unknown.
+    double typical_mark = 0.0;
     int blur = 1;
     // How far the samples' light strayed from the typical light, in grey
     // levels at mid-grey: most below (<= 0) and most above (>= 0).

@@ -23,7 +23,7 @@ constexpr int darkest_floor = 8;
 constexpr double slope_span = 24.0;
 constexpr int fewest_pixels = 8;
 // Light changes a cell's level against its neighbours by at most this.
-constexpr float largest_offset = 30.0f;
+constexpr float largest_offset = 20.0f;
 
 double median_of(std::vector<float>& values) {
     if (values.empty()) return 0.0;
@@ -102,43 +102,38 @@ FrameLight LightCells::measure(const cv::Mat& small, const cv::Mat& floor_small,
         rest.push_back(static_cast<float>(levels[i] - light.a * floors[i]));
     light.b = median_of(rest);
 
-    // Each cell's own offset, then the median of it and its neighbours, so
-    // that a cell that a hand covers follows the cells around it.
-    std::vector<float> own(static_cast<size_t>(cells()), 0.0f);
-    std::vector<bool> measured(own.size(), false);
+    // Each cell's offset: the median of what the level leaves over the
+    // cell and its neighbours, so that a hand over most of one cell does not
+    // move it.
+    std::vector<std::vector<float>> left(static_cast<size_t>(cells()));
     for (int row = 0; row < rows_; ++row) {
         for (int column = 0; column < columns_; ++column) {
             const cv::Rect box = cell(column, row, sparse_);
-            std::vector<float> left;
+            std::vector<float>& own = left[static_cast<size_t>(row * columns_ + column)];
             for (int y = box.y; y < box.y + box.height; ++y) {
                 const auto* p = small.ptr<std::uint8_t>(y);
                 const auto* f = floor_small.ptr<std::uint8_t>(y);
                 const auto* u = usable_small.empty() ? nullptr : usable_small.ptr<std::uint8_t>(y);
                 for (int x = box.x; x < box.x + box.width; ++x) {
                     if ((u != nullptr && u[x] == 0) || f[x] < darkest_floor) continue;
-                    left.push_back(static_cast<float>(p[x] - light.a * f[x] - light.b));
+                    own.push_back(static_cast<float>(p[x] - light.a * f[x] - light.b));
                 }
-            }
-            const size_t index = static_cast<size_t>(row * columns_ + column);
-            if (static_cast<int>(left.size()) >= fewest_pixels) {
-                own[index] = static_cast<float>(median_of(left));
-                measured[index] = true;
             }
         }
     }
-    light.offsets.assign(own.size(), 0.0f);
+    light.offsets.assign(left.size(), 0.0f);
+    std::vector<float> around;
     for (int row = 0; row < rows_; ++row) {
         for (int column = 0; column < columns_; ++column) {
-            std::vector<float> around;
-            for (int dy = -1; dy <= 1; ++dy) {
-                for (int dx = -1; dx <= 1; ++dx) {
-                    const int r = row + dy;
-                    const int c = column + dx;
-                    if (r < 0 || r >= rows_ || c < 0 || c >= columns_) continue;
-                    const size_t index = static_cast<size_t>(r * columns_ + c);
-                    if (measured[index]) around.push_back(own[index]);
+            around.clear();
+            for (int r = std::max(0, row - 1); r <= std::min(rows_ - 1, row + 1); ++r) {
+                for (int c = std::max(0, column - 1); c <= std::min(columns_ - 1, column + 1);
+                     ++c) {
+                    const std::vector<float>& own = left[static_cast<size_t>(r * columns_ + c)];
+                    around.insert(around.end(), own.begin(), own.end());
                 }
             }
+            if (static_cast<int>(around.size()) < fewest_pixels) continue;
             light.offsets[static_cast<size_t>(row * columns_ + column)] =
                 std::clamp(static_cast<float>(median_of(around)), -largest_offset, largest_offset);
         }
