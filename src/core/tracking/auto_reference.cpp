@@ -15,6 +15,9 @@ constexpr double noise_margin = 1.0;
 // The share of sparse pixels, in thousandths, left out of the noise as the
 // animals' own (a body covers a few thousandths of the picture).
 constexpr int animals_share = 5;
+// Each frame's light and noise are measured on a sparse picture about this
+// wide: a few thousand pixels give steady medians at little cost.
+constexpr int sparse_width = 64;
 // A region standing out over more than this share of the picture, in per
 // cent, is larger than an animal.
 constexpr int largest_animal = 1;
@@ -28,14 +31,14 @@ constexpr int steady_range = 24;
 }  // namespace
 
 AutoReference::AutoReference(std::shared_ptr<const AutoBackground> model)
-    : model_(std::move(model)), cells_(model_->floor.size()) {
+    : model_(std::move(model)), cells_(model_->floor.size(), sparse_width) {
     cells_.sparse(model_->floor, floor_small_);
     cells_.sparse(model_->low, low_small_);
     cells_.sparse(model_->high, high_small_);
     cv::Mat range;
     cv::subtract(high_small_, low_small_, range);
     cv::compare(range, cv::Scalar(steady_range), steady_small_, cv::CMP_LT);
-    opening_ = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3));
+    erosion_ = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3));
 }
 
 bool AutoReference::darker_side() const { return model_->contrast != AnimalContrast::lighter; }
@@ -61,13 +64,15 @@ void AutoReference::measure_excess(const cv::Mat& small, const FrameLight& light
 void AutoReference::find_entering() {
     cv::Mat standing;
     cv::compare(sparse_excess_, cv::Scalar(entering_contrast), standing, cv::CMP_GT);
+    entering_small_.create(standing.size(), CV_8UC1);
+    entering_small_.setTo(cv::Scalar(0));
+    const int largest = static_cast<int>(standing.total() * largest_animal / 100);
+    // Most frames hold nothing that large at all.
+    if (cv::countNonZero(standing) <= largest) return;
     cv::Mat labels;
     cv::Mat stats;
     cv::Mat centres;
     const int count = cv::connectedComponentsWithStats(standing, labels, stats, centres, 8, CV_32S);
-    const int largest = static_cast<int>(standing.total() * largest_animal / 100);
-    entering_small_.create(standing.size(), CV_8UC1);
-    entering_small_.setTo(cv::Scalar(0));
     for (int label = 1; label < count; ++label) {
         const int x = stats.at<int>(label, cv::CC_STAT_LEFT);
         const int y = stats.at<int>(label, cv::CC_STAT_TOP);
@@ -127,25 +132,24 @@ Result<const cv::Mat*> AutoReference::reference_for(const cv::Mat& prepared) {
     find_entering();
     const double margin = noise_margin + noise_level();
     const bool entering = leave_out_entering(margin);
-    // How far each pixel stands out, kept only where it does so over an
-    // area (an opening): a caustic brighter than ever sampled, or a glint,
-    // stands out along a thin line or a speck, an animal over its body. The
-    // reference is then the frame moved by what is kept, so that their
-    // difference is exactly that.
-    prepared.copyTo(reference_);
+    // How far each pixel stands out, kept only where its neighbours stand
+    // out as far (an erosion): a caustic brighter than ever sampled, or a
+    // glint, stands out along a thin line or a speck, an animal over its
+    // body. The reference is then the frame moved by what is kept, so that
+    // their difference is exactly that.
+    const cv::Mat* moved = &prepared;
     if (darker_side()) {
-        cells_.apply(model_->low, light, -margin, edge_);
-        cv::subtract(edge_, prepared, excess_);
-        cv::morphologyEx(excess_, excess_, cv::MORPH_OPEN, opening_);
+        cells_.excess_below(model_->low, prepared, light, margin, excess_);
+        cv::erode(excess_, excess_, erosion_);
         if (entering) excess_.setTo(cv::Scalar(0), entering_);
-        cv::add(reference_, excess_, reference_);
+        cv::add(*moved, excess_, reference_);
+        moved = &reference_;
     }
     if (lighter_side()) {
-        cells_.apply(model_->high, light, margin, edge_);
-        cv::subtract(prepared, edge_, excess_);
-        cv::morphologyEx(excess_, excess_, cv::MORPH_OPEN, opening_);
+        cells_.excess_above(model_->high, prepared, light, margin, excess_);
+        cv::erode(excess_, excess_, erosion_);
         if (entering) excess_.setTo(cv::Scalar(0), entering_);
-        cv::subtract(reference_, excess_, reference_);
+        cv::subtract(*moved, excess_, reference_);
     }
     return &reference_;
 }

@@ -54,7 +54,7 @@ private:
     cv::Mat sparse_excess_;
     cv::Mat entering_small_;
     cv::Mat entering_;
-    cv::Mat opening_;
+    cv::Mat erosion_;
     cv::Mat edge_;
     cv::Mat excess_;
     cv::Mat reference_;

@@ -22,13 +22,13 @@ constexpr int animal_scale = 5;
 constexpr double faintest_mark = 6.0;
 // Marks this close (sparse pixels) are one place.
 constexpr int same_place = 3;
-// Marks at one place in this many samples show a resting animal, and count
-// this much against the path's.
+// Marks at one place in this many samples show a resting animal.
 constexpr int fewest_resting_marks = 3;
+// A path of marks this heavy (two faint steps) decides the side.
+constexpr double least_path = 2 * faintest_mark;
 // A resting animal covers at most this share of the picture, in per cent;
 // a hand that covered a wider part at the start and left is no animal.
 constexpr int largest_rest = 2;
-constexpr double resting_share = 0.5;
 // One side wins when its marks outweigh the other's this many times.
 constexpr double clear_win = 1.5;
 // A gap between a pixel's sorted samples this wide at the least parts the
@@ -47,6 +47,18 @@ cv::Mat median_plane(const std::vector<cv::Mat>& planes) {
     for (const cv::Mat& p : planes) sorted.push_back(p.clone());
     sort_planes(sorted);
     return sorted[sorted.size() / 2];
+}
+
+// Whether `light` moves any level by half a grey level or more.
+bool light_strays(const FrameLight& light) {
+    const auto [lowest, highest] = std::minmax_element(light.offsets.begin(), light.offsets.end());
+    const double least = light.offsets.empty() ? 0.0 : *lowest;
+    const double most = light.offsets.empty() ? 0.0 : *highest;
+    for (const double level : {0.0, 255.0}) {
+        const double moved = (light.a - 1.0) * level + light.b;
+        if (std::abs(moved + least) >= 0.5 || std::abs(moved + most) >= 0.5) return true;
+    }
+    return false;
 }
 
 struct Mark {
@@ -129,16 +141,26 @@ AnimalSide side_of_animals(const std::vector<cv::Mat>& small, const cv::Mat& med
     }
     // Between two samples an animal crosses at most a quarter of the picture.
     const int farthest = std::max(median.cols, median.rows) / 4;
-    // A resting animal's marks count less than a path: an animal that rests
-    // for a while in the middle leaves them on its own side.
     std::vector<double> dark_marks;
     std::vector<double> light_marks;
-    const double dark =
-        path_weight(darker, farthest, &dark_marks) + resting_share * resting_weight(lighter);
-    const double light =
-        path_weight(lighter, farthest, &light_marks) + resting_share * resting_weight(darker);
-    if (dark > clear_win * light) return {AnimalContrast::darker, median_value(dark_marks)};
-    if (light > clear_win * dark) return {AnimalContrast::lighter, median_value(light_marks)};
+    // The path decides; where the animals hardly moved between samples, the
+    // floor a resting animal uncovered. A resting animal's own marks stay at
+    // one place too (every animal pauses), so they say nothing.
+    const double dark_path = path_weight(darker, farthest, &dark_marks);
+    const double light_path = path_weight(lighter, farthest, &light_marks);
+    if (std::max(dark_path, light_path) >= least_path) {
+        if (dark_path > clear_win * light_path)
+            return {AnimalContrast::darker, median_value(dark_marks)};
+        if (light_path > clear_win * dark_path)
+            return {AnimalContrast::lighter, median_value(light_marks)};
+        return {};
+    }
+    const double uncovered_light = resting_weight(lighter);
+    const double uncovered_dark = resting_weight(darker);
+    if (uncovered_light > clear_win * uncovered_dark)
+        return {AnimalContrast::darker, median_value(dark_marks)};
+    if (uncovered_dark > clear_win * uncovered_light)
+        return {AnimalContrast::lighter, median_value(light_marks)};
     return {};
 }
 
@@ -270,11 +292,10 @@ std::vector<cv::Mat> floor_samples(const std::vector<cv::Mat>& small, AnimalCont
     return floor;
 }
 
-// Each pixel's value at `share` per cent from the start of its `count`
-// values, which sit first in the sorted planes.
+// Each pixel's value at `share` per cent from the start (or, `from_top`,
+// the end) of its `count` values, which sit first in the sorted planes.
 void gather(const std::vector<cv::Mat>& sorted, const cv::Mat& count, int share, bool from_top,
             cv::Mat& out) {
-    const int n = static_cast<int>(sorted.size());
     out.create(count.size(), CV_8UC1);
     std::vector<const std::uint8_t*> rows(sorted.size());
     for (int y = 0; y < out.rows; ++y) {
@@ -284,7 +305,7 @@ void gather(const std::vector<cv::Mat>& sorted, const cv::Mat& count, int share,
         for (int x = 0; x < out.cols; ++x) {
             const int kept = std::max<int>(1, c[x]);
             const int step = (kept - 1) * share / 100;
-            const int index = from_top ? n - 1 - step : step;
+            const int index = from_top ? kept - 1 - step : step;
             o[x] = rows[static_cast<size_t>(index)][x];
         }
     }
@@ -330,7 +351,8 @@ Result<AutoBackground> auto_background_of(std::vector<cv::Mat> samples, int blur
         const double stray = (light.a - 1.0) * 128.0 + light.b + offsets;
         model.light_below = std::min(model.light_below, stray);
         model.light_above = std::max(model.light_above, stray);
-        cells.remove(samples[k], light, samples[k]);
+        // A sample in the typical light is left as it is.
+        if (light_strays(light)) cells.remove(samples[k], light, samples[k]);
     }
 
     const AnimalSide side = side_of_animals(even, typical);
@@ -346,20 +368,13 @@ Result<AutoBackground> auto_background_of(std::vector<cv::Mat> samples, int blur
         cv::resize(floor_small[k], masks[k], size, 0, 0, cv::INTER_NEAREST);
         cv::add(count, cv::Scalar(1), count, masks[k]);
     }
-    std::vector<cv::Mat> sorted(samples.size());
-    for (size_t k = 0; k < samples.size(); ++k) {
-        sorted[k] = samples[k].clone();
-        sorted[k].setTo(cv::Scalar(255), ~masks[k]);
-    }
-    sort_planes(sorted);
-    gather(sorted, count, 50, false, model.floor);
-    gather(sorted, count, range_share, false, model.low);
-    for (size_t k = 0; k < samples.size(); ++k) {
-        samples[k].copyTo(sorted[k]);
-        sorted[k].setTo(cv::Scalar(0), ~masks[k]);
-    }
-    sort_planes(sorted);
-    gather(sorted, count, range_share, true, model.high);
+    // The other samples are pushed past the end: the floor samples sort
+    // first, and a pixel's share of them counts from its own count.
+    for (size_t k = 0; k < samples.size(); ++k) samples[k].setTo(cv::Scalar(255), ~masks[k]);
+    sort_planes(samples);
+    gather(samples, count, 50, false, model.floor);
+    gather(samples, count, range_share, false, model.low);
+    gather(samples, count, range_share, true, model.high);
 
     // The floor's range, widened over the next pixels, which a glint or the
     // floor's own wobble reach.

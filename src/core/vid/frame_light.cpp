@@ -1,6 +1,7 @@
 #include "core/vid/frame_light.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <opencv2/imgproc.hpp>
@@ -9,11 +10,6 @@ namespace velt {
 
 namespace {
 
-// The sparse picture is about this wide, whatever the video's size: enough
-// pixels for steady medians, few enough to cost nothing beside a decode.
-constexpr int sparse_width = 160;
-// A cell spans about this many sparse pixels each way.
-constexpr int cell_side = 20;
 constexpr int most_columns = 8;
 constexpr int most_rows = 6;
 // A floor this dark says little of the light.
@@ -25,6 +21,7 @@ constexpr int fewest_pixels = 8;
 // Light changes a cell's level against its neighbours by at most this.
 constexpr float largest_offset = 20.0f;
 
+// The median of `values`, which it reorders.
 double median_of(std::vector<float>& values) {
     if (values.empty()) return 0.0;
     const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
@@ -32,9 +29,23 @@ double median_of(std::vector<float>& values) {
     return *middle;
 }
 
+// The median of grey levels counted in `counts`, interpolated within its
+// level so that a slope between two medians is not rounded to whole levels.
+double median_of(const std::array<int, 256>& counts, int total) {
+    const double half = 0.5 * total;
+    int below = 0;
+    for (int level = 0; level < 256; ++level) {
+        const int here = counts[static_cast<size_t>(level)];
+        if (here > 0 && below + here >= half) return level - 0.5 + (half - below) / here;
+        below += here;
+    }
+    return 0.0;
+}
+
 }  // namespace
 
-LightCells::LightCells(cv::Size picture) : picture_(picture) {
+LightCells::LightCells(cv::Size picture, int sparse_width) : picture_(picture) {
+    const int cell_side = std::max(1, sparse_width / most_columns);
     const int step = std::max(1, (picture.width + sparse_width - 1) / sparse_width);
     sparse_ = cv::Size(std::max(1, (picture.width + step - 1) / step),
                        std::max(1, (picture.height + step - 1) / step));
@@ -61,81 +72,101 @@ double LightCells::cell_offset(const FrameLight& light, int index) const {
 FrameLight LightCells::measure(const cv::Mat& small, const cv::Mat& floor_small,
                                const cv::Mat& usable_small) const {
     FrameLight light;
-    std::vector<float> floors;
-    std::vector<float> levels;
-    for (int y = 0; y < small.rows; ++y) {
-        const auto* p = small.ptr<std::uint8_t>(y);
-        const auto* f = floor_small.ptr<std::uint8_t>(y);
-        const auto* u = usable_small.empty() ? nullptr : usable_small.ptr<std::uint8_t>(y);
-        for (int x = 0; x < small.cols; ++x) {
-            if ((u != nullptr && u[x] == 0) || f[x] < darkest_floor) continue;
-            floors.push_back(f[x]);
-            levels.push_back(p[x]);
-        }
-    }
-    if (static_cast<int>(floors.size()) < fewest_pixels) return light;
-
-    // The slope from the medians of the darker and the lighter half of the
-    // floor; the offset from the median of what the slope leaves.
-    std::vector<float> sorted_floors = floors;
-    const double split = median_of(sorted_floors);
-    std::vector<float> dark_floor, dark_level, light_floor, light_level;
-    for (size_t i = 0; i < floors.size(); ++i) {
-        if (floors[i] <= split) {
-            dark_floor.push_back(floors[i]);
-            dark_level.push_back(levels[i]);
-        } else {
-            light_floor.push_back(floors[i]);
-            light_level.push_back(levels[i]);
-        }
-    }
-    const double span = light_floor.empty() ? 0.0 : median_of(light_floor) - median_of(dark_floor);
-    if (span >= slope_span) {
-        light.a = std::clamp((median_of(light_level) - median_of(dark_level)) / span, 0.5, 2.0);
-    } else {
-        std::vector<float> ratios;
-        for (size_t i = 0; i < floors.size(); ++i) ratios.push_back(levels[i] / floors[i]);
-        light.a = std::clamp(median_of(ratios), 0.5, 2.0);
-    }
-    std::vector<float> rest;
-    for (size_t i = 0; i < floors.size(); ++i)
-        rest.push_back(static_cast<float>(levels[i] - light.a * floors[i]));
-    light.b = median_of(rest);
-
-    // Each cell's offset: the median of what the level leaves over the
-    // cell and its neighbours, so that a hand over most of one cell does not
-    // move it.
-    std::vector<std::vector<float>> left(static_cast<size_t>(cells()));
+    // The usable pixels, cell by cell: their floor and their level.
+    std::vector<Pixel>& pixels = pixels_;
+    std::vector<int>& starts = starts_;
+    pixels.clear();
+    starts.clear();
+    std::array<int, 256> floors{};
     for (int row = 0; row < rows_; ++row) {
         for (int column = 0; column < columns_; ++column) {
+            starts.push_back(static_cast<int>(pixels.size()));
             const cv::Rect box = cell(column, row, sparse_);
-            std::vector<float>& own = left[static_cast<size_t>(row * columns_ + column)];
             for (int y = box.y; y < box.y + box.height; ++y) {
                 const auto* p = small.ptr<std::uint8_t>(y);
                 const auto* f = floor_small.ptr<std::uint8_t>(y);
                 const auto* u = usable_small.empty() ? nullptr : usable_small.ptr<std::uint8_t>(y);
                 for (int x = box.x; x < box.x + box.width; ++x) {
                     if ((u != nullptr && u[x] == 0) || f[x] < darkest_floor) continue;
-                    own.push_back(static_cast<float>(p[x] - light.a * f[x] - light.b));
+                    pixels.push_back({f[x], p[x]});
+                    ++floors[f[x]];
                 }
             }
         }
     }
-    light.offsets.assign(left.size(), 0.0f);
-    std::vector<float> around;
+    starts.push_back(static_cast<int>(pixels.size()));
+    const int total = static_cast<int>(pixels.size());
+    if (total < fewest_pixels) return light;
+
+    // The slope from the medians of the darker and the lighter half of the
+    // floor; the offset from the median of what the slope leaves.
+    const double split = median_of(floors, total);
+    std::array<int, 256> dark_floor{};
+    std::array<int, 256> dark_level{};
+    std::array<int, 256> light_floor{};
+    std::array<int, 256> light_level{};
+    int darker = 0;
+    for (const Pixel& px : pixels) {
+        if (px.floor <= split) {
+            ++dark_floor[px.floor];
+            ++dark_level[px.level];
+            ++darker;
+        } else {
+            ++light_floor[px.floor];
+            ++light_level[px.level];
+        }
+    }
+    const int lighter = total - darker;
+    const double span = lighter == 0 || darker == 0
+                            ? 0.0
+                            : median_of(light_floor, lighter) - median_of(dark_floor, darker);
+    std::vector<float>& values = values_;
+    if (span >= slope_span) {
+        light.a = std::clamp(
+            (median_of(light_level, lighter) - median_of(dark_level, darker)) / span, 0.5, 2.0);
+    } else {
+        values.clear();
+        for (const Pixel& px : pixels) values.push_back(static_cast<float>(px.level) / px.floor);
+        light.a = std::clamp(median_of(values), 0.5, 2.0);
+    }
+    values.clear();
+    for (const Pixel& px : pixels)
+        values.push_back(static_cast<float>(px.level - light.a * px.floor));
+    light.b = median_of(values);
+
+    // Each cell's offset: the median of its own median and its neighbours',
+    // so that a hand over one cell does not move it.
+    std::vector<double> own(static_cast<size_t>(cells()), 0.0);
+    std::vector<bool> measured(own.size(), false);
+    for (size_t i = 0; i < own.size(); ++i) {
+        const int from = starts[i];
+        const int to = starts[i + 1];
+        if (to - from < fewest_pixels) continue;
+        values.clear();
+        for (int k = from; k < to; ++k) {
+            const Pixel& px = pixels[static_cast<size_t>(k)];
+            values.push_back(static_cast<float>(px.level - light.a * px.floor - light.b));
+        }
+        own[i] = median_of(values);
+        measured[i] = true;
+    }
+    light.offsets.assign(own.size(), 0.0f);
+    std::vector<double> around;
     for (int row = 0; row < rows_; ++row) {
         for (int column = 0; column < columns_; ++column) {
             around.clear();
             for (int r = std::max(0, row - 1); r <= std::min(rows_ - 1, row + 1); ++r) {
                 for (int c = std::max(0, column - 1); c <= std::min(columns_ - 1, column + 1);
                      ++c) {
-                    const std::vector<float>& own = left[static_cast<size_t>(r * columns_ + c)];
-                    around.insert(around.end(), own.begin(), own.end());
+                    const size_t index = static_cast<size_t>(r * columns_ + c);
+                    if (measured[index]) around.push_back(own[index]);
                 }
             }
-            if (static_cast<int>(around.size()) < fewest_pixels) continue;
+            if (around.empty()) continue;
+            const auto middle = around.begin() + static_cast<std::ptrdiff_t>(around.size() / 2);
+            std::nth_element(around.begin(), middle, around.end());
             light.offsets[static_cast<size_t>(row * columns_ + column)] =
-                std::clamp(static_cast<float>(median_of(around)), -largest_offset, largest_offset);
+                std::clamp(static_cast<float>(*middle), -largest_offset, largest_offset);
         }
     }
     return light;
@@ -150,6 +181,32 @@ void LightCells::apply(const cv::Mat& plane, const FrameLight& light, double off
             const cv::Rect box = cell(column, row, size);
             const double shift = light.b + cell_offset(light, row * columns_ + column) + offset;
             plane(box).convertTo(out(box), CV_8U, light.a, shift);
+        }
+    }
+}
+
+void LightCells::excess_below(const cv::Mat& plane, const cv::Mat& frame, const FrameLight& light,
+                              double margin, cv::Mat& out) const {
+    out.create(plane.size(), CV_8UC1);
+    for (int row = 0; row < rows_; ++row) {
+        for (int column = 0; column < columns_; ++column) {
+            const cv::Rect box = cell(column, row, picture_);
+            const double shift = light.b + cell_offset(light, row * columns_ + column) - margin;
+            cv::Mat part = out(box);
+            cv::addWeighted(plane(box), light.a, frame(box), -1.0, shift, part);
+        }
+    }
+}
+
+void LightCells::excess_above(const cv::Mat& plane, const cv::Mat& frame, const FrameLight& light,
+                              double margin, cv::Mat& out) const {
+    out.create(plane.size(), CV_8UC1);
+    for (int row = 0; row < rows_; ++row) {
+        for (int column = 0; column < columns_; ++column) {
+            const cv::Rect box = cell(column, row, picture_);
+            const double shift = light.b + cell_offset(light, row * columns_ + column) + margin;
+            cv::Mat part = out(box);
+            cv::addWeighted(frame(box), 1.0, plane(box), -light.a, -shift, part);
         }
     }
 }

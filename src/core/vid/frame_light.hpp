@@ -7,6 +7,7 @@
 // sample of pixels, so that an animal, a hand or a glint covering part of a
 // cell does not move it.
 
+#include <cstdint>
 #include <opencv2/core.hpp>
 #include <vector>
 
@@ -21,7 +22,9 @@ struct FrameLight {
 // The grid of cells over a picture and the sparse sample of its pixels.
 class LightCells {
 public:
-    explicit LightCells(cv::Size picture);
+    // About `sparse_width` sparse pixels across, in a grid of up to 8 x 6
+    // cells.
+    explicit LightCells(cv::Size picture, int sparse_width = 160);
 
     cv::Size picture() const { return picture_; }
     cv::Size sparse_size() const { return sparse_; }
@@ -41,6 +44,13 @@ public:
     // sparse_size() with `sparse`.
     void apply(const cv::Mat& plane, const FrameLight& light, double offset, cv::Mat& out,
                bool sparse = false) const;
+    // How far `frame` lies below `plane` under `light` less `margin`
+    // (excess_below), or above it plus `margin` (excess_above), saturated
+    // to 8 bits, in one pass.
+    void excess_below(const cv::Mat& plane, const cv::Mat& frame, const FrameLight& light,
+                      double margin, cv::Mat& out) const;
+    void excess_above(const cv::Mat& plane, const cv::Mat& frame, const FrameLight& light,
+                      double margin, cv::Mat& out) const;
     // The inverse: the floor level that `plane` shows under `light`.
     void remove(const cv::Mat& plane, const FrameLight& light, cv::Mat& out,
                 bool sparse = false) const;
@@ -48,6 +58,15 @@ public:
 private:
     cv::Rect cell(int column, int row, cv::Size size) const;
     double cell_offset(const FrameLight& light, int index) const;
+
+    // Scratch memory of measure(), kept from frame to frame.
+    struct Pixel {
+        std::uint8_t floor;
+        std::uint8_t level;
+    };
+    mutable std::vector<Pixel> pixels_;
+    mutable std::vector<int> starts_;
+    mutable std::vector<float> values_;
 
     cv::Size picture_;
     cv::Size sparse_;
