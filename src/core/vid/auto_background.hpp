@@ -6,15 +6,15 @@
 //   median and removed, so that a lamp warming up or an exposure jump does
 //   not make one sample look like an animal;
 // - which side of the floor the animals are on is decided by what stands
-//   out of the samples at a new place in each sample: an animal walking
-//   leaves marks along its path, a resting one a single mark on the other
-//   side where it rested, caustics and glints only faint ones once blurred
-//   to an animal's scale;
+//   out of the samples at an animal's scale: marks that move on along a path
+//   from one sample to the next, or, where the animals hardly moved, the
+//   floor a long-resting animal uncovered at its one place;
 // - at each pixel the samples that show an animal are told from those that
-//   show the floor by the widest gap between the pixel's sorted samples, and
-//   the floor's own range (how dark and how light it gets as light
-//   flickers over it) is taken from the floor samples alone, widened to the
-//   neighbourhood so that a glint drifting about stays inside it.
+//   show the floor by the widest gap between the pixel's sorted samples (a
+//   gap that leaves the animal most samples only where they are one stretch
+//   of time over a body's area: a rest), and the floor's own range (how dark
+//   and how light it gets as light flickers over it) is taken from the floor
+//   samples alone, widened over the next pixels.
 // A frame is then compared with that range under the frame's own light
 // (auto_reference.hpp in tracking): what stays inside counts nothing.
 
