@@ -175,53 +175,35 @@ FrameLight LightCells::measure(const cv::Mat& small, const cv::Mat& floor_small,
 void LightCells::apply(const cv::Mat& plane, const FrameLight& light, double offset, cv::Mat& out,
                        bool sparse) const {
     out.create(plane.size(), CV_8UC1);
-    const cv::Size size = sparse ? sparse_ : picture_;
-    for (int row = 0; row < rows_; ++row) {
-        for (int column = 0; column < columns_; ++column) {
-            const cv::Rect box = cell(column, row, size);
-            const double shift = light.b + cell_offset(light, row * columns_ + column) + offset;
-            plane(box).convertTo(out(box), CV_8U, light.a, shift);
-        }
-    }
+    for_each_cell(sparse, light, [&](const cv::Rect& box, double shift) {
+        plane(box).convertTo(out(box), CV_8U, light.a, shift + offset);
+    });
 }
 
 void LightCells::excess_below(const cv::Mat& plane, const cv::Mat& frame, const FrameLight& light,
                               double margin, cv::Mat& out) const {
     out.create(plane.size(), CV_8UC1);
-    for (int row = 0; row < rows_; ++row) {
-        for (int column = 0; column < columns_; ++column) {
-            const cv::Rect box = cell(column, row, picture_);
-            const double shift = light.b + cell_offset(light, row * columns_ + column) - margin;
-            cv::Mat part = out(box);
-            cv::addWeighted(plane(box), light.a, frame(box), -1.0, shift, part);
-        }
-    }
+    for_each_cell(false, light, [&](const cv::Rect& box, double shift) {
+        cv::Mat part = out(box);
+        cv::addWeighted(plane(box), light.a, frame(box), -1.0, shift - margin, part);
+    });
 }
 
 void LightCells::excess_above(const cv::Mat& plane, const cv::Mat& frame, const FrameLight& light,
                               double margin, cv::Mat& out) const {
     out.create(plane.size(), CV_8UC1);
-    for (int row = 0; row < rows_; ++row) {
-        for (int column = 0; column < columns_; ++column) {
-            const cv::Rect box = cell(column, row, picture_);
-            const double shift = light.b + cell_offset(light, row * columns_ + column) + margin;
-            cv::Mat part = out(box);
-            cv::addWeighted(frame(box), 1.0, plane(box), -light.a, -shift, part);
-        }
-    }
+    for_each_cell(false, light, [&](const cv::Rect& box, double shift) {
+        cv::Mat part = out(box);
+        cv::addWeighted(frame(box), 1.0, plane(box), -light.a, -(shift + margin), part);
+    });
 }
 
 void LightCells::remove(const cv::Mat& plane, const FrameLight& light, cv::Mat& out,
                         bool sparse) const {
     out.create(plane.size(), CV_8UC1);
-    const cv::Size size = sparse ? sparse_ : picture_;
-    for (int row = 0; row < rows_; ++row) {
-        for (int column = 0; column < columns_; ++column) {
-            const cv::Rect box = cell(column, row, size);
-            const double shift = light.b + cell_offset(light, row * columns_ + column);
-            plane(box).convertTo(out(box), CV_8U, 1.0 / light.a, -shift / light.a);
-        }
-    }
+    for_each_cell(sparse, light, [&](const cv::Rect& box, double shift) {
+        plane(box).convertTo(out(box), CV_8U, 1.0 / light.a, -shift / light.a);
+    });
 }
 
 }  // namespace velt

@@ -58,6 +58,17 @@ public:
 private:
     cv::Rect cell(int column, int row, cv::Size size) const;
     double cell_offset(const FrameLight& light, int index) const;
+    // Calls `each(box, shift)` for every cell of the sparse or the whole
+    // picture, with the level's offset `b` plus the cell's own.
+    template <typename Each>
+    void for_each_cell(bool sparse, const FrameLight& light, Each each) const {
+        const cv::Size size = sparse ? sparse_ : picture_;
+        for (int row = 0; row < rows_; ++row) {
+            for (int column = 0; column < columns_; ++column)
+                each(cell(column, row, size),
+                     light.b + cell_offset(light, row * columns_ + column));
+        }
+    }
 
     // Scratch memory of measure(), kept from frame to frame.
     struct Pixel {
