@@ -39,6 +39,7 @@
 #include "gui/vid/background_editor.hpp"
 #include "gui/widgets/compare_form.hpp"
 #include "main_window_session.hpp"
+#include "picture_checks.hpp"
 
 using namespace velt::gui;
 namespace fs = std::filesystem;
@@ -50,25 +51,13 @@ constexpr int timeout_ms = 120000;
 
 using Args = std::vector<std::string>;
 
-cv::Mat grey_of(const QImage& image) {
-    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
-    return cv::Mat(grey.height(), grey.width(), CV_8UC1, const_cast<uchar*>(grey.bits()),
-                   static_cast<size_t>(grey.bytesPerLine()))
-        .clone();
-}
-
-bool same_pixels(const cv::Mat& a, const cv::Mat& b) {
-    return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0.0;
-}
-
 std::string data_text(const fs::path& video) {
     return velt::testing::read_text(velt::fname_to_data(video.string()));
 }
 
 // Whether the data file's header holds a "Background: ..." line.
 bool has_background_line(const std::string& text) {
-    const std::string header = "\n" + text.substr(0, text.find("\n["));
-    return header.find("\nBackground: ") != std::string::npos;
+    return !velt::get_variable(text, "Background").empty();
 }
 
 QString qtext(const std::string& text) { return QString::fromStdString(text); }
@@ -237,7 +226,8 @@ private slots:
         auto floor = velt::get_bg_chosen(video.path().string(),
                                          {velt::BackgroundChoice::Rule::automatic, {}});
         QVERIFY2(floor.ok(), floor.ok() ? "" : floor.error().c_str());
-        QVERIFY(same_pixels(grey_of(window->preview()->image()), *floor));
+        QVERIFY(velt::testing::same_picture(velt::testing::to_grey(window->preview()->image()),
+                                            *floor));
 
         QVERIFY(!document().automatic_background());
         QTest::mouseClick(window->findChild<QPushButton*>("save"), Qt::LeftButton);
@@ -245,7 +235,7 @@ private slots:
         // Pictures of the background show the floor.
         auto shown = get_bg();
         QVERIFY(shown.ok());
-        QVERIFY(same_pixels(*shown, *floor));
+        QVERIFY(velt::testing::same_picture(*shown, *floor));
     }
 
     void process_writes_what_velt_track_writes_data() {

@@ -18,6 +18,14 @@ inline cv::Mat to_bgr(const QImage& image) {
     return bgr;
 }
 
+// The shown picture as a grey matrix, converted by Qt.
+inline cv::Mat to_grey(const QImage& image) {
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    return cv::Mat(grey.height(), grey.width(), CV_8UC1, const_cast<uchar*>(grey.constBits()),
+                   static_cast<size_t>(grey.bytesPerLine()))
+        .clone();
+}
+
 // Equal to the last bit: same size, type and every pixel.
 inline bool same_picture(const cv::Mat& a, const cv::Mat& b) {
     return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0;
