@@ -155,9 +155,15 @@ public:
     // focus outside the track view, which would take the keys to undo typing.
     void press_z(Qt::KeyboardModifiers modifiers) {
         main_->show();
-        main_->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(main_));
-        main_->setFocus(Qt::OtherFocusReason);
+        // A notice that a run's checks open on their own may take the focus
+        // meanwhile: the main window is activated again until it holds it.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [this] {
+                main_->activateWindow();
+                main_->setFocus(Qt::OtherFocusReason);
+                return QApplication::focusWidget() == main_.data();
+            }(),
+            10000);
         QCOMPARE(QApplication::focusWidget(), main_.data());
         QTest::keyClick(main_, Qt::Key_Z, modifiers);
     }
