@@ -78,4 +78,44 @@ TEST(FrameLight, MeasuresTheLightInSpiteOfAnimalAndHand) {
     }
 }
 
+// How far a frame lies outside a plane under a light, worked out in fixed
+// point, is the exact value within one grey level, saturated at both ends:
+// pictures of odd widths, slopes from a half to two, and shifts far past
+// black and white.
+TEST(FrameLight, ExcessMatchesTheExactValueToOneLevel) {
+    cv::RNG random(5);
+    for (const cv::Size size : {cv::Size(1, 1), cv::Size(17, 3), cv::Size(333, 201)}) {
+        cv::Mat plane(size, CV_8UC1);
+        cv::Mat frame(size, CV_8UC1);
+        random.fill(plane, cv::RNG::UNIFORM, 0, 256);
+        random.fill(frame, cv::RNG::UNIFORM, 0, 256);
+        const velt::LightCells cells(size, 64);
+        for (const double a : {0.5, 1.0, 1.37, 2.0}) {
+            for (const double b : {-300.0, -12.3, 0.0, 7.6, 300.0}) {
+                const double margin = 4.0;
+                velt::FrameLight light;
+                light.a = a;
+                light.b = b;
+                cv::Mat below;
+                cv::Mat above;
+                cells.excess_below(plane, frame, light, margin, below);
+                cells.excess_above(plane, frame, light, margin, above);
+                int worst = 0;
+                for (int y = 0; y < size.height; ++y) {
+                    for (int x = 0; x < size.width; ++x) {
+                        const double lit = a * plane.at<std::uint8_t>(y, x) + b;
+                        const double f = frame.at<std::uint8_t>(y, x);
+                        const int exact_below = cv::saturate_cast<std::uint8_t>(lit - margin - f);
+                        const int exact_above = cv::saturate_cast<std::uint8_t>(f - lit - margin);
+                        worst =
+                            std::max({worst, std::abs(below.at<std::uint8_t>(y, x) - exact_below),
+                                      std::abs(above.at<std::uint8_t>(y, x) - exact_above)});
+                    }
+                }
+                EXPECT_LE(worst, 1) << size << " a " << a << " b " << b;
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -27,8 +27,14 @@ constexpr int entering_contrast = 16;
 // The floor is steady enough to measure light by where its range spans
 // less than this.
 constexpr int steady_range = 24;
+// For this many frames after something large reached in, what is left of
+// it at the edge where it was (a hand's fingers as it withdraws) is still
+// no animal.
+constexpr int64_t hand_memory = 12;
 
 }  // namespace
+
+int64_t AutoReference::lead() const { return hand_memory; }
 
 AutoReference::AutoReference(std::shared_ptr<const AutoBackground> model)
     : model_(std::move(model)), cells_(model_->floor.size(), sparse_width) {
@@ -66,22 +72,49 @@ void AutoReference::find_entering() {
     cv::compare(sparse_excess_, cv::Scalar(entering_contrast), standing, cv::CMP_GT);
     entering_small_.create(standing.size(), CV_8UC1);
     entering_small_.setTo(cv::Scalar(0));
-    const int largest = static_cast<int>(standing.total() * largest_animal / 100);
-    // Most frames hold nothing that large at all.
-    if (cv::countNonZero(standing) <= largest) return;
-    cv::Mat labels;
-    cv::Mat stats;
-    cv::Mat centres;
-    const int count = cv::connectedComponentsWithStats(standing, labels, stats, centres, 8, CV_32S);
-    for (int label = 1; label < count; ++label) {
-        const int x = stats.at<int>(label, cv::CC_STAT_LEFT);
-        const int y = stats.at<int>(label, cv::CC_STAT_TOP);
-        const int w = stats.at<int>(label, cv::CC_STAT_WIDTH);
-        const int h = stats.at<int>(label, cv::CC_STAT_HEIGHT);
-        const bool at_edge = x == 0 || y == 0 || x + w == standing.cols || y + h == standing.rows;
-        if (at_edge && stats.at<int>(label, cv::CC_STAT_AREA) > largest)
-            entering_small_.setTo(cv::Scalar(255), labels == label);
+    cv::Mat large = cv::Mat::zeros(standing.size(), CV_8UC1);
+    cv::Mat footprint;
+    for (const cv::Mat& earlier : recent_large_) {
+        if (earlier.empty()) continue;
+        if (footprint.empty())
+            footprint = earlier.clone();
+        else
+            cv::bitwise_or(footprint, earlier, footprint);
     }
+    const int largest = static_cast<int>(standing.total() * largest_animal / 100);
+    // Most frames hold nothing that large at all, and had nothing reaching
+    // in just before.
+    if (cv::countNonZero(standing) > largest || !footprint.empty()) {
+        cv::Mat labels;
+        cv::Mat stats;
+        cv::Mat centres;
+        const int count =
+            cv::connectedComponentsWithStats(standing, labels, stats, centres, 8, CV_32S);
+        for (int label = 1; label < count; ++label) {
+            const int x = stats.at<int>(label, cv::CC_STAT_LEFT);
+            const int y = stats.at<int>(label, cv::CC_STAT_TOP);
+            const int w = stats.at<int>(label, cv::CC_STAT_WIDTH);
+            const int h = stats.at<int>(label, cv::CC_STAT_HEIGHT);
+            const bool at_edge =
+                x == 0 || y == 0 || x + w == standing.cols || y + h == standing.rows;
+            if (!at_edge) continue;
+            const cv::Mat region = labels == label;
+            if (stats.at<int>(label, cv::CC_STAT_AREA) > largest) {
+                large.setTo(cv::Scalar(255), region);
+                entering_small_.setTo(cv::Scalar(255), region);
+            } else if (!footprint.empty() && cv::countNonZero(region & footprint) > 0) {
+                entering_small_.setTo(cv::Scalar(255), region);
+            }
+        }
+    }
+    // The region's fringe, blurred like the frame, is the region's too: it
+    // is no part of the frame's noise.
+    if (cv::countNonZero(entering_small_) > 0)
+        cv::dilate(entering_small_, entering_small_, erosion_);
+    // Only what was large is remembered, so that what a frame leaves out
+    // depends on the last few frames alone.
+    recent_large_.push_back(cv::countNonZero(large) > 0 ? large : cv::Mat());
+    if (static_cast<int64_t>(recent_large_.size()) > hand_memory) recent_large_.pop_front();
 }
 
 double AutoReference::noise_level() const {

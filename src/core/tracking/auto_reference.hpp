@@ -8,6 +8,7 @@
 // animals' side only when their side is known, and 0 where nothing stands
 // out: a frame is found exactly when something does.
 
+#include <deque>
 #include <memory>
 
 #include "core/tracking/tracker_loop.hpp"
@@ -21,10 +22,13 @@ public:
     explicit AutoReference(std::shared_ptr<const AutoBackground> model);
 
     Result<const cv::Mat*> reference_for(const cv::Mat& prepared) override;
-    // Nothing is carried from frame to frame.
+    // A frame's reference depends on the frame and on what reached in over
+    // the picture's edge in the few frames before it, which a stretch reads
+    // first.
     std::unique_ptr<FrameReference> for_stretch(int64_t) const override {
         return std::make_unique<AutoReference>(model_);
     }
+    int64_t lead() const override;
 
 private:
     bool darker_side() const;
@@ -33,7 +37,8 @@ private:
     // range, into sparse_excess_.
     void measure_excess(const cv::Mat& small, const FrameLight& light);
     // The regions that stand out over more than an animal's area from the
-    // picture's edge, into entering_small_.
+    // picture's edge, and what is left of them at the edge in the next few
+    // frames, into entering_small_.
     void find_entering();
     // How far the frame's pixels stand out at most, leaving out the
     // strongest few and the entering regions: the frame's own noise.
@@ -53,6 +58,7 @@ private:
     cv::Mat out_small_;
     cv::Mat sparse_excess_;
     cv::Mat entering_small_;
+    std::deque<cv::Mat> recent_large_;  // the last frames' large regions at the edge (or empty)
     cv::Mat entering_;
     cv::Mat erosion_;
     cv::Mat edge_;

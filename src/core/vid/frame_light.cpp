@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <opencv2/core/hal/intrin.hpp>
 #include <opencv2/imgproc.hpp>
 
 namespace velt {
@@ -40,6 +41,53 @@ double median_of(const std::array<int, 256>& counts, int total) {
         below += here;
     }
     return 0.0;
+}
+
+// The excess is worked out in 16-bit fixed point, a grey level in 32nds:
+// the slope to 2^-13 through the high half of a 16-bit product, so that 16
+// pixels go through a handful of vector instructions. Levels beyond 512 in
+// either direction saturate all the same.
+constexpr int level_bits = 5;
+constexpr int slope_bits = 13;
+constexpr double widest_lift = 16383.0;
+
+std::uint16_t fixed_slope(double a) {
+    return static_cast<std::uint16_t>(std::lround(std::clamp(a, 0.0, 2.0) * (1 << slope_bits)));
+}
+
+std::int16_t fixed_level(double level) {
+    return static_cast<std::int16_t>(
+        std::lround(std::clamp(level * (1 << level_bits), -widest_lift, widest_lift)));
+}
+
+// One row's a * plane + lift - frame (below), or its negative (above),
+// rounded and saturated to 8 bits.
+void excess_row(const std::uint8_t* plane, const std::uint8_t* frame, int width,
+                std::uint16_t slope, std::int16_t lift, bool below, std::uint8_t* out) {
+    int x = 0;
+    const cv::v_uint16x8 slopes = cv::v_setall_u16(slope);
+    const cv::v_int16x8 lifts = cv::v_setall_s16(lift);
+    const cv::v_int16x8 half = cv::v_setall_s16(1 << (level_bits - 1));
+    const cv::v_int16x8 zero = cv::v_setall_s16(0);
+    // The plane's level times the slope, in 32nds: (plane << 8) * slope >> 16.
+    const auto difference = [&](const cv::v_uint16x8& p, const cv::v_uint16x8& f) {
+        const cv::v_int16x8 lit = cv::v_reinterpret_as_s16(cv::v_mul_hi(p << 8, slopes));
+        cv::v_int16x8 d = lit + lifts - cv::v_reinterpret_as_s16(f << level_bits);
+        if (!below) d = zero - d;
+        return (d + half) >> level_bits;
+    };
+    for (; x + 16 <= width; x += 16) {
+        cv::v_uint16x8 p_low, p_high, f_low, f_high;
+        cv::v_expand(cv::v_load(plane + x), p_low, p_high);
+        cv::v_expand(cv::v_load(frame + x), f_low, f_high);
+        cv::v_store(out + x, cv::v_pack_u(difference(p_low, f_low), difference(p_high, f_high)));
+    }
+    for (; x < width; ++x) {
+        const int lit = (static_cast<int>(plane[x]) << 8) * slope >> 16;
+        int d = lit + lift - (static_cast<int>(frame[x]) << level_bits);
+        if (!below) d = -d;
+        out[x] = cv::saturate_cast<std::uint8_t>((d + (1 << (level_bits - 1))) >> level_bits);
+    }
 }
 
 }  // namespace
@@ -182,19 +230,24 @@ void LightCells::apply(const cv::Mat& plane, const FrameLight& light, double off
 
 void LightCells::excess_below(const cv::Mat& plane, const cv::Mat& frame, const FrameLight& light,
                               double margin, cv::Mat& out) const {
-    out.create(plane.size(), CV_8UC1);
-    for_each_cell(false, light, [&](const cv::Rect& box, double shift) {
-        cv::Mat part = out(box);
-        cv::addWeighted(plane(box), light.a, frame(box), -1.0, shift - margin, part);
-    });
+    lit_excess(plane, frame, light, -margin, true, out);
 }
 
 void LightCells::excess_above(const cv::Mat& plane, const cv::Mat& frame, const FrameLight& light,
                               double margin, cv::Mat& out) const {
+    lit_excess(plane, frame, light, margin, false, out);
+}
+
+void LightCells::lit_excess(const cv::Mat& plane, const cv::Mat& frame, const FrameLight& light,
+                            double offset, bool below, cv::Mat& out) const {
     out.create(plane.size(), CV_8UC1);
+    const std::uint16_t slope = fixed_slope(light.a);
     for_each_cell(false, light, [&](const cv::Rect& box, double shift) {
-        cv::Mat part = out(box);
-        cv::addWeighted(frame(box), 1.0, plane(box), -light.a, -(shift + margin), part);
+        const std::int16_t lift = fixed_level(shift + offset);
+        for (int y = box.y; y < box.y + box.height; ++y) {
+            excess_row(plane.ptr<std::uint8_t>(y) + box.x, frame.ptr<std::uint8_t>(y) + box.x,
+                       box.width, slope, lift, below, out.ptr<std::uint8_t>(y) + box.x);
+        }
     });
 }
 

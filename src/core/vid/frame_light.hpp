@@ -46,7 +46,8 @@ public:
                bool sparse = false) const;
     // How far `frame` lies below `plane` under `light` less `margin`
     // (excess_below), or above it plus `margin` (excess_above), saturated
-    // to 8 bits, in one pass.
+    // to 8 bits, in one pass; to within a 32nd of a grey level before
+    // rounding.
     void excess_below(const cv::Mat& plane, const cv::Mat& frame, const FrameLight& light,
                       double margin, cv::Mat& out) const;
     void excess_above(const cv::Mat& plane, const cv::Mat& frame, const FrameLight& light,
@@ -57,6 +58,9 @@ public:
 
 private:
     cv::Rect cell(int column, int row, cv::Size size) const;
+    // a * plane + shift + offset - frame, or its negative when not `below`.
+    void lit_excess(const cv::Mat& plane, const cv::Mat& frame, const FrameLight& light,
+                    double offset, bool below, cv::Mat& out) const;
     double cell_offset(const FrameLight& light, int index) const;
     // Calls `each(box, shift)` for every cell of the sparse or the whole
     // picture, with the level's offset `b` plus the cell's own.
