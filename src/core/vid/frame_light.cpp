@@ -61,32 +61,36 @@ std::int16_t fixed_level(double level) {
 }
 
 // One row's a * plane + lift - frame (below), or its negative (above),
-// rounded and saturated to 8 bits.
-void excess_row(const std::uint8_t* plane, const std::uint8_t* frame, int width,
-                std::uint16_t slope, std::int16_t lift, bool below, std::uint8_t* out) {
-    int x = 0;
+// rounded and saturated to 8 bits; `lifts` holds each pixel's lift.
+template <bool below>
+void excess_row(const std::uint8_t* plane, const std::uint8_t* frame, const std::int16_t* lifts,
+                int width, std::uint16_t slope, std::uint8_t* out) {
     const cv::v_uint16x8 slopes = cv::v_setall_u16(slope);
-    const cv::v_int16x8 lifts = cv::v_setall_s16(lift);
     const cv::v_int16x8 half = cv::v_setall_s16(1 << (level_bits - 1));
-    const cv::v_int16x8 zero = cv::v_setall_s16(0);
-    // The plane's level times the slope, in 32nds: (plane << 8) * slope >> 16.
-    const auto difference = [&](const cv::v_uint16x8& p, const cv::v_uint16x8& f) {
-        const cv::v_int16x8 lit = cv::v_reinterpret_as_s16(cv::v_mul_hi(p << 8, slopes));
-        cv::v_int16x8 d = lit + lifts - cv::v_reinterpret_as_s16(f << level_bits);
-        if (!below) d = zero - d;
-        return (d + half) >> level_bits;
+    const cv::v_uint8x16 zero = cv::v_setall_u8(0);
+    // The plane's level goes into the high byte of each word, so that the
+    // high half of its product with the slope is the lit level in 32nds.
+    const auto difference = [&](const cv::v_uint8x16& p, const cv::v_uint16x8& f,
+                                const std::int16_t* lift) {
+        const cv::v_int16x8 lit =
+            cv::v_reinterpret_as_s16(cv::v_mul_hi(cv::v_reinterpret_as_u16(p), slopes));
+        const cv::v_int16x8 d = lit + cv::v_load(lift) - cv::v_reinterpret_as_s16(f << level_bits);
+        return ((below ? d : cv::v_setzero_s16() - d) + half) >> level_bits;
     };
+    int x = 0;
     for (; x + 16 <= width; x += 16) {
-        cv::v_uint16x8 p_low, p_high, f_low, f_high;
-        cv::v_expand(cv::v_load(plane + x), p_low, p_high);
+        cv::v_uint8x16 p_low, p_high;
+        cv::v_zip(zero, cv::v_load(plane + x), p_low, p_high);
+        cv::v_uint16x8 f_low, f_high;
         cv::v_expand(cv::v_load(frame + x), f_low, f_high);
-        cv::v_store(out + x, cv::v_pack_u(difference(p_low, f_low), difference(p_high, f_high)));
+        cv::v_store(out + x, cv::v_pack_u(difference(p_low, f_low, lifts + x),
+                                          difference(p_high, f_high, lifts + x + 8)));
     }
     for (; x < width; ++x) {
         const int lit = (static_cast<int>(plane[x]) << 8) * slope >> 16;
-        int d = lit + lift - (static_cast<int>(frame[x]) << level_bits);
-        if (!below) d = -d;
-        out[x] = cv::saturate_cast<std::uint8_t>((d + (1 << (level_bits - 1))) >> level_bits);
+        const int d = lit + lifts[x] - (static_cast<int>(frame[x]) << level_bits);
+        out[x] = cv::saturate_cast<std::uint8_t>(((below ? d : -d) + (1 << (level_bits - 1))) >>
+                                                 level_bits);
     }
 }
 
@@ -94,15 +98,20 @@ void excess_row(const std::uint8_t* plane, const std::uint8_t* frame, int width,
 
 LightCells::LightCells(cv::Size picture, int sparse_width) : picture_(picture) {
     const int cell_side = std::max(1, sparse_width / most_columns);
-    const int step = std::max(1, (picture.width + sparse_width - 1) / sparse_width);
-    sparse_ = cv::Size(std::max(1, (picture.width + step - 1) / step),
-                       std::max(1, (picture.height + step - 1) / step));
+    step_ = std::max(1, (picture.width + sparse_width - 1) / sparse_width);
+    sparse_ = cv::Size(std::max(1, (picture.width + step_ - 1) / step_),
+                       std::max(1, (picture.height + step_ - 1) / step_));
     columns_ = std::clamp(sparse_.width / cell_side, 1, most_columns);
     rows_ = std::clamp(sparse_.height / cell_side, 1, most_rows);
 }
 
 void LightCells::sparse(const cv::Mat& picture, cv::Mat& small) const {
-    cv::resize(picture, small, sparse_, 0, 0, cv::INTER_NEAREST);
+    small.create(sparse_, CV_8UC1);
+    for (int y = 0; y < sparse_.height; ++y) {
+        const auto* in = picture.ptr<std::uint8_t>(y * step_);
+        auto* out = small.ptr<std::uint8_t>(y);
+        for (int x = 0; x < sparse_.width; ++x) out[x] = in[x * step_];
+    }
 }
 
 cv::Rect LightCells::cell(int column, int row, cv::Size size) const {
@@ -242,13 +251,29 @@ void LightCells::lit_excess(const cv::Mat& plane, const cv::Mat& frame, const Fr
                             double offset, bool below, cv::Mat& out) const {
     out.create(plane.size(), CV_8UC1);
     const std::uint16_t slope = fixed_slope(light.a);
-    for_each_cell(false, light, [&](const cv::Rect& box, double shift) {
-        const std::int16_t lift = fixed_level(shift + offset);
-        for (int y = box.y; y < box.y + box.height; ++y) {
-            excess_row(plane.ptr<std::uint8_t>(y) + box.x, frame.ptr<std::uint8_t>(y) + box.x,
-                       box.width, slope, lift, below, out.ptr<std::uint8_t>(y) + box.x);
+    // Each row of cells' lifts, pixel by pixel, so that a picture row is
+    // one pass whatever cells it crosses.
+    lifts_.create(rows_, plane.cols, CV_16SC1);
+    for (int row = 0; row < rows_; ++row) {
+        for (int column = 0; column < columns_; ++column) {
+            const cv::Rect box = cell(column, row, picture_);
+            const double shift = light.b + cell_offset(light, row * columns_ + column) + offset;
+            lifts_.row(row).colRange(box.x, box.x + box.width).setTo(fixed_level(shift));
         }
-    });
+    }
+    for (int row = 0; row < rows_; ++row) {
+        const cv::Rect band = cell(0, row, picture_);
+        const auto* lifts = lifts_.ptr<std::int16_t>(row);
+        for (int y = band.y; y < band.y + band.height; ++y) {
+            const auto* p = plane.ptr<std::uint8_t>(y);
+            const auto* f = frame.ptr<std::uint8_t>(y);
+            auto* o = out.ptr<std::uint8_t>(y);
+            if (below)
+                excess_row<true>(p, f, lifts, plane.cols, slope, o);
+            else
+                excess_row<false>(p, f, lifts, plane.cols, slope, o);
+        }
+    }
 }
 
 void LightCells::remove(const cv::Mat& plane, const FrameLight& light, cv::Mat& out,

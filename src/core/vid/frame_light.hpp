@@ -30,7 +30,8 @@ public:
     cv::Size sparse_size() const { return sparse_; }
     int cells() const { return columns_ * rows_; }
 
-    // Every few pixels of `picture` (of picture() size) in each direction.
+    // Every few pixels of `picture` (grey, of picture() size) in each
+    // direction, from its top left pixel on.
     void sparse(const cv::Mat& picture, cv::Mat& small) const;
 
     // The light of the sparse frame `small` over the sparse floor
@@ -82,9 +83,12 @@ private:
     mutable std::vector<Pixel> pixels_;
     mutable std::vector<int> starts_;
     mutable std::vector<float> values_;
+    // Scratch memory of the excess: each row of cells' lift per pixel.
+    mutable cv::Mat lifts_;
 
     cv::Size picture_;
     cv::Size sparse_;
+    int step_ = 1;  // pixels between sparse pixels
     int columns_ = 1;
     int rows_ = 1;
 };
