@@ -15,7 +15,7 @@ namespace {
 constexpr int64_t max_reserved_lines = int64_t{1} << 20;
 // FoundRule::typical: the share of the typical score a find must reach, and
 // how many finds make the typical score known.
-constexpr double typical_share = 0.3;
+constexpr double typical_share = 0.25;
 constexpr int64_t typical_after = 5;
 
 }  // namespace
