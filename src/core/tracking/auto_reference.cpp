@@ -32,6 +32,13 @@ constexpr int steady_range = 24;
 // no animal.
 constexpr int64_t hand_memory = 12;
 
+// Whether two masks of one size share a pixel.
+bool overlaps(const cv::Mat& a, const cv::Mat& b) {
+    cv::Mat both;
+    cv::bitwise_and(a, b, both);
+    return cv::countNonZero(both) > 0;
+}
+
 }  // namespace
 
 int64_t AutoReference::lead() const { return hand_memory; }
@@ -72,7 +79,7 @@ void AutoReference::find_entering() {
     cv::compare(sparse_excess_, cv::Scalar(entering_contrast), standing, cv::CMP_GT);
     entering_small_.create(standing.size(), CV_8UC1);
     entering_small_.setTo(cv::Scalar(0));
-    cv::Mat large = cv::Mat::zeros(standing.size(), CV_8UC1);
+    cv::Mat large(standing.size(), CV_8UC1, cv::Scalar(0));
     cv::Mat footprint;
     for (const cv::Mat& earlier : recent_large_) {
         if (earlier.empty()) continue;
@@ -98,11 +105,12 @@ void AutoReference::find_entering() {
             const bool at_edge =
                 x == 0 || y == 0 || x + w == standing.cols || y + h == standing.rows;
             if (!at_edge) continue;
-            const cv::Mat region = labels == label;
+            cv::Mat region;
+            cv::compare(labels, cv::Scalar(label), region, cv::CMP_EQ);
             if (stats.at<int>(label, cv::CC_STAT_AREA) > largest) {
                 large.setTo(cv::Scalar(255), region);
                 entering_small_.setTo(cv::Scalar(255), region);
-            } else if (!footprint.empty() && cv::countNonZero(region & footprint) > 0) {
+            } else if (!footprint.empty() && overlaps(region, footprint)) {
                 entering_small_.setTo(cv::Scalar(255), region);
             }
         }
