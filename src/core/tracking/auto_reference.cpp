@@ -80,6 +80,7 @@ void AutoReference::find_entering() {
     entering_small_.create(standing.size(), CV_8UC1);
     entering_small_.setTo(cv::Scalar(0));
     cv::Mat large(standing.size(), CV_8UC1, cv::Scalar(0));
+    bool any_large = false;
     cv::Mat footprint;
     for (const cv::Mat& earlier : recent_large_) {
         if (earlier.empty()) continue;
@@ -110,6 +111,7 @@ void AutoReference::find_entering() {
             if (stats.at<int>(label, cv::CC_STAT_AREA) > largest) {
                 large.setTo(cv::Scalar(255), region);
                 entering_small_.setTo(cv::Scalar(255), region);
+                any_large = true;
             } else if (!footprint.empty() && overlaps(region, footprint)) {
                 entering_small_.setTo(cv::Scalar(255), region);
             }
@@ -121,7 +123,7 @@ void AutoReference::find_entering() {
         cv::dilate(entering_small_, entering_small_, erosion_);
     // Only what was large is remembered, so that what a frame leaves out
     // depends on the last few frames alone.
-    recent_large_.push_back(cv::countNonZero(large) > 0 ? large : cv::Mat());
+    recent_large_.push_back(any_large ? large : cv::Mat());
     if (static_cast<int64_t>(recent_large_.size()) > hand_memory) recent_large_.pop_front();
 }
 

@@ -232,7 +232,7 @@ FrameLight LightCells::measure(const cv::Mat& small, const cv::Mat& floor_small,
 void LightCells::apply(const cv::Mat& plane, const FrameLight& light, double offset, cv::Mat& out,
                        bool sparse) const {
     out.create(plane.size(), CV_8UC1);
-    for_each_cell(sparse, light, [&](const cv::Rect& box, double shift) {
+    for_each_cell(sparse, light, [&](const cv::Rect& box, double shift, int) {
         plane(box).convertTo(out(box), CV_8U, light.a, shift + offset);
     });
 }
@@ -254,13 +254,9 @@ void LightCells::lit_excess(const cv::Mat& plane, const cv::Mat& frame, const Fr
     // Each row of cells' lifts, pixel by pixel, so that a picture row is
     // one pass whatever cells it crosses.
     lifts_.create(rows_, plane.cols, CV_16SC1);
-    for (int row = 0; row < rows_; ++row) {
-        for (int column = 0; column < columns_; ++column) {
-            const cv::Rect box = cell(column, row, picture_);
-            const double shift = light.b + cell_offset(light, row * columns_ + column) + offset;
-            lifts_.row(row).colRange(box.x, box.x + box.width).setTo(fixed_level(shift));
-        }
-    }
+    for_each_cell(false, light, [&](const cv::Rect& box, double shift, int row) {
+        lifts_.row(row).colRange(box.x, box.x + box.width).setTo(fixed_level(shift + offset));
+    });
     for (int row = 0; row < rows_; ++row) {
         const cv::Rect band = cell(0, row, picture_);
         const auto* lifts = lifts_.ptr<std::int16_t>(row);
@@ -279,7 +275,7 @@ void LightCells::lit_excess(const cv::Mat& plane, const cv::Mat& frame, const Fr
 void LightCells::remove(const cv::Mat& plane, const FrameLight& light, cv::Mat& out,
                         bool sparse) const {
     out.create(plane.size(), CV_8UC1);
-    for_each_cell(sparse, light, [&](const cv::Rect& box, double shift) {
+    for_each_cell(sparse, light, [&](const cv::Rect& box, double shift, int) {
         plane(box).convertTo(out(box), CV_8U, 1.0 / light.a, -shift / light.a);
     });
 }

@@ -63,15 +63,16 @@ private:
     void lit_excess(const cv::Mat& plane, const cv::Mat& frame, const FrameLight& light,
                     double offset, bool below, cv::Mat& out) const;
     double cell_offset(const FrameLight& light, int index) const;
-    // Calls `each(box, shift)` for every cell of the sparse or the whole
-    // picture, with the level's offset `b` plus the cell's own.
+    // Calls `each(box, shift, row)` for every cell of the sparse or the
+    // whole picture, with the level's offset `b` plus the cell's own and the
+    // cell's row in the grid.
     template <typename Each>
     void for_each_cell(bool sparse, const FrameLight& light, Each each) const {
         const cv::Size size = sparse ? sparse_ : picture_;
         for (int row = 0; row < rows_; ++row) {
             for (int column = 0; column < columns_; ++column)
-                each(cell(column, row, size),
-                     light.b + cell_offset(light, row * columns_ + column));
+                each(cell(column, row, size), light.b + cell_offset(light, row * columns_ + column),
+                     row);
         }
     }
 
